@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QMainWindow>
+
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+class QPushButton;
+class TLabel;
+class TMemo;
+
+/// The main window: the Start/Stop button, the status label, the port label, the log and the menu.
+/// Its behaviour is all in event handlers; the other windows' code acts on its components directly.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    void btnOperateClick(QObject* Sender);
+    void About1Click(QObject* Sender);
+    void FormCreate(QObject* Sender);
+    void VantrelHelp1Click(QObject* Sender);
+
+private:
+    void BindEvents();
+
+    std::unique_ptr<Ui::TForm1> ui;
+
+public:
+    // The design's components, owned by the window through `ui` and Qt's parent links.
+    TLabel* Label1;
+    TLabel* LblPort;
+    QPushButton* btnOperate;
+    TMemo* mmStatus;
+};
+
+extern TForm1* Form1;

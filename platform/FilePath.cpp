@@ -1,0 +1,5 @@
+#include "platform/FilePath.h"
+
+QString ExtractFilePath(const QString& path) {
+    return path.left(path.lastIndexOf(u'/') + 1);
+}
