@@ -42,5 +42,13 @@ dpkg-deb -x "$deb" "$scratch/root"
 expect_tree "$scratch/root/usr"
 expect_program_link "$scratch/root/usr"
 expect_desktop_entry "$scratch/root/usr/share/applications/vantrel-server.desktop" '"/usr/bin/VantrelSrv"'
-file -L "$scratch/root/usr/lib/vantrel-server/VantrelSrv" | grep -q ', stripped' || fail "the program is not stripped"
+program="$scratch/root/usr/lib/vantrel-server/VantrelSrv"
+file -L "$program" | grep -q ', stripped' || fail "the program is not stripped"
+
+# Stripping kept the program's version record, and the package says what the record says.
+objcopy --dump-section .vs_version_info="$scratch/record" "$program" "$scratch/copy" ||
+    fail "the packaged program lost its version record"
+record_string() { strings -el "$scratch/record" | grep -A1 -x "$1" | sed -n 2p; }
+[ "$(record_string FileVersion)" = "$version" ] || fail "the record's FileVersion is $(record_string FileVersion)"
+[[ $maintainer == "$(record_string CompanyName) <"* ]] || fail "the record's CompanyName is $(record_string CompanyName)"
 echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
