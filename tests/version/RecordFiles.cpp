@@ -82,7 +82,10 @@ bool AttachRecord(const QByteArray& record, const QString& target, const QString
 
 qsizetype NodeOffset(const QByteArray& record, const QString& key) {
     QByteArray utf16;
-    for (const QChar c : key + QChar(0)) utf16 += QByteArray{char(c.unicode() & 0xFF), char(c.unicode() >> 8)};
+    for (const QChar c : key + QChar(0)) {
+        utf16 += char(c.unicode() & 0xFF);
+        utf16 += char(c.unicode() >> 8);
+    }
     // Keys start right after a header, and headers on 4-byte boundaries.
     for (qsizetype at = record.indexOf(utf16); at >= 0; at = record.indexOf(utf16, at + 1))
         if (at % 4 == kRecordNodeHeader % 4) return at - qsizetype(kRecordNodeHeader);

@@ -23,7 +23,7 @@ QStringList With(QStringList values, const QStringList& changes) {
     for (const QString& change : changes) {
         const QString name = change.section(u'=', 0, 0) + u'=';
         const auto line = std::find_if(values.begin(), values.end(), [&](const QString& v) { return v.startsWith(name); });
-        Q_ASSERT(line != values.end());
+        if (line == values.end()) qFatal("no value %s", qPrintable(name));
         *line = change;
     }
     return values;
@@ -43,7 +43,7 @@ const QStringList kBase = With(kEmpty, kFixedOfBase + kStringsOfBase);
 QString Edited(const QList<QPair<QString, QString>>& edits) {
     QString description = BaseDescription();
     for (const auto& [from, to] : edits) {
-        Q_ASSERT(description.contains(from));
+        if (!description.contains(from)) qFatal("the description holds no \"%s\"", qPrintable(from));
         description.replace(description.indexOf(from), from.size(), to);
     }
     return description;
