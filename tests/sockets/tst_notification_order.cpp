@@ -6,11 +6,11 @@
 #include "platform/sockets/ServerSocket.h"
 #include "tests/sockets/LoopbackPeer.h"
 #include "tests/sockets/SocketProbes.h"
+#include "tests/sockets/WatchedStream.h"
 #include "tests/support/TestMain.h"
 
 #include <QMap>
 #include <QPointer>
-#include <QTemporaryFile>
 #include <QTest>
 
 #include <memory>
@@ -69,10 +69,7 @@ private slots:
         QFETCH(Twist, twist);
         QFETCH(QStringList, expected);
         const QByteArray content = PatternBytes(fileSize);
-        QTemporaryFile file;
-        QVERIFY(file.open());
-        file.write(content);
-        file.flush();
+        const TTestFile file(content);
 
         TServerSocket server;
         server.SetPort(FreePort());
@@ -85,7 +82,7 @@ private slots:
             const QString who = names[socket] = names.isEmpty() ? "A" : "B";
             const QPointer<TCustomWinSocket> client(socket);
             auto copy = std::make_unique<TMemoryStream>();
-            copy->LoadFromFile(file.fileName());
+            copy->LoadFromFile(file.Path());
             log << who + " connect";
             if (twist == PeerClosesInPause) peers[0]->Close();
             Sleep(100);
