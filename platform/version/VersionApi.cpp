@@ -10,7 +10,8 @@
 #include <limits>
 #include <unistd.h>
 
-static_assert(std::endian::native == std::endian::little, "VS_FIXEDFILEINFO is handed out as the record stores it");
+static_assert(std::endian::native == std::endian::little,
+              "VS_FIXEDFILEINFO is handed out as the record stores it");
 
 namespace {
 
@@ -31,7 +32,8 @@ public:
         constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
         if (offset > kMaxOffset || into.size() > kMaxOffset - offset) return false;
         for (std::size_t done = 0; done < into.size();) {
-            const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+            const ssize_t n =
+                ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
@@ -80,7 +82,8 @@ DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
 BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData) {
     const TReadOnlyFile file(lptstrFilename);
     const auto range = FindRecord(file);
-    if (!range || lpData == nullptr || dwLen < VersionBlockSize(static_cast<DWORD>(range->size))) return FALSE;
+    if (!range || lpData == nullptr || dwLen < VersionBlockSize(static_cast<DWORD>(range->size)))
+        return FALSE;
     const std::span block(static_cast<std::uint8_t*>(lpData), range->size);
     if (!file.ReadAt(range->offset, block)) return FALSE;
     // From here on the root node's length is the record's extent: VerQueryValueA trusts it.

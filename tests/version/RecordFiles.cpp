@@ -45,7 +45,8 @@ QString GeneratorPath() {
 std::optional<QByteArray> RunProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         qWarning() << program << arguments << "failed:" << process.readAllStandardError();
         return std::nullopt;
     }
@@ -77,7 +78,8 @@ bool AttachRecord(const QByteArray& record, const QString& target, const QString
     const QString recordFile = dir.filePath(QStringLiteral("record.bin"));
     const QString section = QString::fromLatin1(kVersionRecordSection.data(), kVersionRecordSection.size());
     return dir.isValid() && WriteFile(recordFile, record) &&
-           RunProgram(QStringLiteral("objcopy"), {QStringLiteral("--add-section"), section + u'=' + recordFile, source, target});
+           RunProgram(QStringLiteral("objcopy"),
+                      {QStringLiteral("--add-section"), section + u'=' + recordFile, source, target});
 }
 
 qsizetype NodeOffset(const QByteArray& record, const QString& key) {
