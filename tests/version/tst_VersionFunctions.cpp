@@ -127,7 +127,7 @@ QString TestVersionFunctions::Object(const QString& name, const QString& format,
                                      const QString& flags) {
     const QString raw = Write(name + ".bin", record), path = dir_.filePath(name);
     if (!RunProgram("objcopy", {"-I", "binary", "-O", format, "--rename-section",
-                                ".data=.vs_version_info" + flags, raw, path}))
+                                ".data=" + RecordSection() + flags, raw, path}))
         qFatal("cannot make %s", qPrintable(name));
     return path;
 }

@@ -147,19 +147,13 @@ void TestVersionInfo::readsTheRecordOfItsOwnFile() {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString probe = pathLength ? PathOfLength(dir.path(), pathLength) : dir.filePath("probe");
-    QCOMPARE(probe.size(), pathLength ? pathLength : probe.size());
+    if (pathLength) QCOMPARE(probe.size(), pathLength);
     if (description.isEmpty()) {
         QVERIFY(QFile::copy(ProbePath(), probe));
-    } else if (description == "program") {
-        // The section as the linker left it in the program, taken out by another tool.
-        const QString record = dir.filePath("record.bin");
-        QVERIFY(RunProgram("objcopy", {"-O", "binary", "--only-section=.vs_version_info",
-                                       qEnvironmentVariable("VANTREL_SERVER"), record}));
-        QFile file(record);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QVERIFY(AttachRecord(file.readAll(), probe));
     } else {
-        const auto record = GenerateRecord(description);
+        // The program's own section as the linker left it there.
+        const auto record = description == "program" ? ExtractRecord(qEnvironmentVariable("VANTREL_SERVER"))
+                                                     : GenerateRecord(description);
         QVERIFY(record);
         QVERIFY(AttachRecord(*record, probe));
     }
