@@ -15,10 +15,11 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-/// A file opened for reading; closed with the object.
+/// A file opened for reading; closed with the object. Opening never waits: a pipe's reads just
+/// fail.
 class TReadOnlyFile {
 public:
-    explicit TReadOnlyFile(LPCSTR path) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1) {}
+    explicit TReadOnlyFile(LPCSTR path) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1) {}
     ~TReadOnlyFile() {
         if (fd_ >= 0) ::close(fd_);
     }

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace {
@@ -169,6 +171,9 @@ void TestVersionFunctions::findsTheRecordSection_data() {
         << Write("bad-names", patched(0x3E, quint16(ReadLe(elf, 0x3C, 2)))) << false;
     QTest::newRow("missing file") << dir_.filePath("missing") << false;
     QTest::newRow("folder") << dir_.path() << false;
+    const QString pipe = dir_.filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QTest::newRow("pipe nobody writes to") << pipe << false;
 }
 
 void TestVersionFunctions::findsTheRecordSection() {
