@@ -32,7 +32,8 @@ void ReadFixedPart(LPCVOID block, TVersionValues& values) {
     if (!VerQueryValueA(block, "\\", &found, &length)) return;
     VS_FIXEDFILEINFO fixed;
     std::memcpy(&fixed, found, sizeof fixed);
-    values.Signature = QStringLiteral("%1").arg(quint64{fixed.dwSignature}, 16, 16, QLatin1Char('0')).toUpper();
+    values.Signature =
+        QStringLiteral("%1").arg(quint64{fixed.dwSignature}, 16, 16, QLatin1Char('0')).toUpper();
     values.MajorVersion = QString::number(fixed.dwFileVersionMS >> 16);
     values.MinorVersion = QString::number(fixed.dwFileVersionMS & 0xFFFF);
     values.ReleaseNumber = QString::number(fixed.dwFileVersionLS >> 16);

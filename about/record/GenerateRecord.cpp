@@ -40,7 +40,8 @@ void WriteSource(std::ostream& out, const std::vector<std::uint8_t>& record) {
 int Usage() {
     std::cerr << "usage: vantrel_record_gen [--source] DESCRIPTION OUTPUT\n"
                  "Writes the version record the description describes: its raw bytes, or with --source a\n"
-                 "C++ source that places them in the section " << kVersionRecordSection << ".\n";
+                 "C++ source that places them in the section "
+              << kVersionRecordSection << ".\n";
     return 2;
 }
 

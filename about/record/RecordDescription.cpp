@@ -39,7 +39,8 @@ std::u16string Utf16(std::string_view utf8) {
             if ((next & 0xC0) != 0x80) throw Mistake("not UTF-8", utf8);
             c = c << 6 | (next & 0x3F);
         }
-        if (c < kLeast[extra] || c >= 0x110000 || (c >= 0xD800 && c <= 0xDFFF)) throw Mistake("not UTF-8", utf8);
+        if (c < kLeast[extra] || c >= 0x110000 || (c >= 0xD800 && c <= 0xDFFF))
+            throw Mistake("not UTF-8", utf8);
         if (c < 0x10000) {
             out += static_cast<char16_t>(c);
         } else {
@@ -71,18 +72,42 @@ std::pair<DWORD, DWORD> Version(std::string_view text) {
     return {parts[0] << 16 | parts[1], parts[2] << 16 | parts[3]};
 }
 
+struct THexField {
+    std::string_view name;
+    DWORD VS_FIXEDFILEINFO::*field;
+};
+constexpr THexField kHexFields[] = {
+    {"Signature", &VS_FIXEDFILEINFO::dwSignature},
+    {"StrucVersion", &VS_FIXEDFILEINFO::dwStrucVersion},
+    {"FileFlagsMask", &VS_FIXEDFILEINFO::dwFileFlagsMask},
+    {"FileFlags", &VS_FIXEDFILEINFO::dwFileFlags},
+    {"FileOS", &VS_FIXEDFILEINFO::dwFileOS},
+    {"FileType", &VS_FIXEDFILEINFO::dwFileType},
+    {"FileSubtype", &VS_FIXEDFILEINFO::dwFileSubtype},
+};
+
+struct TVersionField {
+    std::string_view name;
+    DWORD VS_FIXEDFILEINFO::*high;
+    DWORD VS_FIXEDFILEINFO::*low;
+};
+constexpr TVersionField kVersionFields[] = {
+    {"FileVersion", &VS_FIXEDFILEINFO::dwFileVersionMS, &VS_FIXEDFILEINFO::dwFileVersionLS},
+    {"ProductVersion", &VS_FIXEDFILEINFO::dwProductVersionMS, &VS_FIXEDFILEINFO::dwProductVersionLS},
+};
+
 void SetFixed(VS_FIXEDFILEINFO& fixed, std::string_view key, std::string_view value) {
-    const auto hex = [value] { return Number(value, 16, 0xFFFFFFFF); };
-    if (key == "Signature") fixed.dwSignature = hex();
-    else if (key == "StrucVersion") fixed.dwStrucVersion = hex();
-    else if (key == "FileVersion") std::tie(fixed.dwFileVersionMS, fixed.dwFileVersionLS) = Version(value);
-    else if (key == "ProductVersion") std::tie(fixed.dwProductVersionMS, fixed.dwProductVersionLS) = Version(value);
-    else if (key == "FileFlagsMask") fixed.dwFileFlagsMask = hex();
-    else if (key == "FileFlags") fixed.dwFileFlags = hex();
-    else if (key == "FileOS") fixed.dwFileOS = hex();
-    else if (key == "FileType") fixed.dwFileType = hex();
-    else if (key == "FileSubtype") fixed.dwFileSubtype = hex();
-    else throw Mistake("no such field of the fixed part", key);
+    for (const THexField& hex : kHexFields) {
+        if (key != hex.name) continue;
+        fixed.*hex.field = Number(value, 16, 0xFFFFFFFF);
+        return;
+    }
+    for (const TVersionField& version : kVersionFields) {
+        if (key != version.name) continue;
+        std::tie(fixed.*version.high, fixed.*version.low) = Version(value);
+        return;
+    }
+    throw Mistake("no such field of the fixed part", key);
 }
 
 std::vector<std::uint16_t> Translation(std::string_view text) {

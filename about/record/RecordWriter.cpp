@@ -38,7 +38,8 @@ public:
 
     /// The text and its terminator.
     void Text(std::u16string_view text) {
-        for (const char16_t unit : text) Word(unit);
+        for (const char16_t unit : text)
+            Word(unit);
         Word(0);
     }
 
@@ -51,7 +52,8 @@ public:
 
 private:
     void Pad() {
-        while (bytes_.size() % 4 != 0) bytes_.push_back(0);
+        while (bytes_.size() % 4 != 0)
+            bytes_.push_back(0);
     }
 
     static std::uint16_t Checked(std::size_t length) {
@@ -79,7 +81,8 @@ void WriteStringFileInfo(TRecordBytes& out, const std::vector<TStringTable>& tab
 void WriteVarFileInfo(TRecordBytes& out, const std::vector<std::uint16_t>& translation) {
     const auto info = out.Open(u"VarFileInfo", 0, kTextNode);
     const auto var = out.Open(u"Translation", translation.size() * 2, kBinaryNode);
-    for (const std::uint16_t word : translation) out.Word(word);
+    for (const std::uint16_t word : translation)
+        out.Word(word);
     out.Close(var);
     out.Close(info);
 }
@@ -87,7 +90,8 @@ void WriteVarFileInfo(TRecordBytes& out, const std::vector<std::uint16_t>& trans
 } // namespace
 
 std::vector<std::uint8_t> WriteRecord(const TRecordDescription& description) {
-    static_assert(std::endian::native == std::endian::little, "the fixed part is copied as the host lays it out");
+    static_assert(std::endian::native == std::endian::little,
+                  "the fixed part is copied as the host lays it out");
     TRecordBytes out;
     const auto root = out.Open(u"VS_VERSION_INFO", description.fixed ? kFixedPartSize : 0, kBinaryNode);
     if (description.fixed) out.Raw(&*description.fixed, kFixedPartSize);

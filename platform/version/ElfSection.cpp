@@ -13,7 +13,7 @@ constexpr std::size_t kIdentSize = 16;
 constexpr std::size_t kClassAt = 4;
 constexpr std::size_t kDataAt = 5;
 constexpr std::uint8_t kLittleEndian = 1;
-constexpr std::uint32_t kNoBits = 8;          // SHT_NOBITS: occupies no file bytes
+constexpr std::uint32_t kNoBits = 8;             // SHT_NOBITS: occupies no file bytes
 constexpr std::uint32_t kExtendedIndex = 0xFFFF; // SHN_XINDEX
 // Far above any real program; they keep a lying header from asking for huge buffers.
 constexpr std::uint64_t kMaxTableBytes = 1 << 22;
@@ -56,7 +56,8 @@ std::uint64_t ReadWord(std::span<const std::uint8_t> bytes, std::size_t at, cons
 }
 
 const TLayout* LayoutOf(std::span<const std::uint8_t> ident) {
-    if (!std::equal(kMagic.begin(), kMagic.end(), ident.begin()) || ident[kDataAt] != kLittleEndian) return nullptr;
+    if (!std::equal(kMagic.begin(), kMagic.end(), ident.begin()) || ident[kDataAt] != kLittleEndian)
+        return nullptr;
     switch (ident[kClassAt]) {
     case 1:
         return &kElf32;
@@ -74,8 +75,8 @@ TSection SectionAt(std::span<const std::uint8_t> table, std::size_t index, const
             ReadWord(entry, layout.sizeAt, layout), ReadLe32(entry, layout.linkAt)};
 }
 
-std::optional<std::vector<std::uint8_t>> ReadBytes(const TReadAt& readAt, std::uint64_t offset, std::uint64_t size,
-                                                   std::uint64_t limit) {
+std::optional<std::vector<std::uint8_t>> ReadBytes(const TReadAt& readAt, std::uint64_t offset,
+                                                   std::uint64_t size, std::uint64_t limit) {
     if (size > limit) return std::nullopt;
     std::vector<std::uint8_t> bytes(size);
     if (!readAt(offset, bytes)) return std::nullopt;
@@ -126,7 +127,8 @@ std::optional<TFileRange> FindElfSection(const TReadAt& readAt, std::string_view
 
     for (std::size_t i = 0; i < info->count; ++i) {
         const TSection section = SectionAt(*table, i, *layout, info->entrySize);
-        if (section.type != kNoBits && NameIs(*names, section.name, name)) return TFileRange{section.offset, section.size};
+        if (section.type != kNoBits && NameIs(*names, section.name, name))
+            return TFileRange{section.offset, section.size};
     }
     return std::nullopt;
 }

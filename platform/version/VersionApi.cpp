@@ -10,14 +10,16 @@
 #include <limits>
 #include <unistd.h>
 
-static_assert(std::endian::native == std::endian::little, "VS_FIXEDFILEINFO is handed out as the record stores it");
+static_assert(std::endian::native == std::endian::little,
+              "VS_FIXEDFILEINFO is handed out as the record stores it");
 
 namespace {
 
-/// A file opened for reading; closed with the object.
+/// A file opened for reading; closed with the object. Opening never waits: a pipe's reads just
+/// fail.
 class TReadOnlyFile {
 public:
-    explicit TReadOnlyFile(LPCSTR path) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC) : -1) {}
+    explicit TReadOnlyFile(LPCSTR path) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1) {}
     ~TReadOnlyFile() {
         if (fd_ >= 0) ::close(fd_);
     }
@@ -31,7 +33,8 @@ public:
         constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
         if (offset > kMaxOffset || into.size() > kMaxOffset - offset) return false;
         for (std::size_t done = 0; done < into.size();) {
-            const ssize_t n = ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+            const ssize_t n =
+                ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             done += static_cast<std::size_t>(n);
@@ -80,7 +83,8 @@ DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
 BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData) {
     const TReadOnlyFile file(lptstrFilename);
     const auto range = FindRecord(file);
-    if (!range || lpData == nullptr || dwLen < VersionBlockSize(static_cast<DWORD>(range->size))) return FALSE;
+    if (!range || lpData == nullptr || dwLen < VersionBlockSize(static_cast<DWORD>(range->size)))
+        return FALSE;
     const std::span block(static_cast<std::uint8_t*>(lpData), range->size);
     if (!file.ReadAt(range->offset, block)) return FALSE;
     // From here on the root node's length is the record's extent: VerQueryValueA trusts it.

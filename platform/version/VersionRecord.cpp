@@ -33,7 +33,8 @@ std::optional<TNode> ReadNode(std::span<const std::uint8_t> record, std::size_t 
 
     const std::size_t keyBegin = at + kRecordNodeHeader;
     std::size_t keyEnd = keyBegin;
-    while (keyEnd + 2 <= node.end && ReadLe16(record, keyEnd) != 0) keyEnd += 2;
+    while (keyEnd + 2 <= node.end && ReadLe16(record, keyEnd) != 0)
+        keyEnd += 2;
     if (keyEnd + 2 > node.end) return node;
     node.keyUnits = (keyEnd - keyBegin) / 2;
 
@@ -62,7 +63,8 @@ bool KeyEquals(std::span<const std::uint8_t> record, const TNode& node, std::str
     return true;
 }
 
-std::optional<TNode> FindChild(std::span<const std::uint8_t> record, const TNode& parent, std::string_view key) {
+std::optional<TNode> FindChild(std::span<const std::uint8_t> record, const TNode& parent,
+                               std::string_view key) {
     // Every step moves past a whole header, so the walk ends.
     for (std::size_t at = parent.childrenBegin;;) {
         const auto child = ReadNode(record, at, parent.end);

@@ -34,6 +34,10 @@ QString BaseDescription() {
     return kFixedPart + kStringTable + kTranslation;
 }
 
+QString RecordSection() {
+    return QString::fromLatin1(kVersionRecordSection.data(), kVersionRecordSection.size());
+}
+
 QString ProbePath() {
     return QStringLiteral(VANTREL_PROBE);
 }
@@ -45,7 +49,8 @@ QString GeneratorPath() {
 std::optional<QByteArray> RunProgram(const QString& program, const QStringList& arguments) {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
         qWarning() << program << arguments << "failed:" << process.readAllStandardError();
         return std::nullopt;
     }
@@ -75,9 +80,21 @@ std::optional<QByteArray> GenerateRecord(const QString& description) {
 bool AttachRecord(const QByteArray& record, const QString& target, const QString& source) {
     QTemporaryDir dir;
     const QString recordFile = dir.filePath(QStringLiteral("record.bin"));
-    const QString section = QString::fromLatin1(kVersionRecordSection.data(), kVersionRecordSection.size());
     return dir.isValid() && WriteFile(recordFile, record) &&
-           RunProgram(QStringLiteral("objcopy"), {QStringLiteral("--add-section"), section + u'=' + recordFile, source, target});
+           RunProgram(QStringLiteral("objcopy"),
+                      {QStringLiteral("--add-section"), RecordSection() + u'=' + recordFile, source, target});
+}
+
+std::optional<QByteArray> ExtractRecord(const QString& file) {
+    QTemporaryDir dir;
+    const QString record = dir.filePath(QStringLiteral("record.bin"));
+    if (!dir.isValid() || !RunProgram(QStringLiteral("objcopy"),
+                                      {QStringLiteral("-O"), QStringLiteral("binary"),
+                                       QStringLiteral("--only-section=") + RecordSection(), file, record}))
+        return std::nullopt;
+    QFile bytes(record);
+    if (!bytes.open(QIODevice::ReadOnly)) return std::nullopt;
+    return bytes.readAll();
 }
 
 qsizetype NodeOffset(const QByteArray& record, const QString& key) {

@@ -16,6 +16,9 @@ extern const QString kStringTable;
 extern const QString kTranslation;
 QString BaseDescription();
 
+/// The name of the section that carries a record.
+QString RecordSection();
+
 /// The probe: a program that shows the 20 values of its TVersionInfo, one "Name=value" a line.
 QString ProbePath();
 QString GeneratorPath();
@@ -26,6 +29,9 @@ std::optional<QByteArray> GenerateRecord(const QString& description);
 /// Copies `source` (by default the probe, which has no record) to `target` with `record`
 /// attached as the record section.
 bool AttachRecord(const QByteArray& record, const QString& target, const QString& source = ProbePath());
+
+/// The bytes of `file`'s record section, taken out by objcopy rather than by our own reader.
+std::optional<QByteArray> ExtractRecord(const QString& file);
 
 /// Runs a program to its end within a few seconds; its standard output, or nothing on failure.
 std::optional<QByteArray> RunProgram(const QString& program, const QStringList& arguments);

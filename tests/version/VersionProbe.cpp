@@ -9,7 +9,9 @@ int main() {
     const TVersionInfo info(nullptr);
     QTextStream out(stdout);
     const auto text = [&out](const char* name, const QString& value) { out << name << '=' << value << '\n'; };
-    const auto flag = [&out](const char* name, bool value) { out << name << '=' << (value ? "true" : "false") << '\n'; };
+    const auto flag = [&out](const char* name, bool value) {
+        out << name << '=' << (value ? "true" : "false") << '\n';
+    };
     text("Signature", info.Signature());
     text("MajorVersion", info.MajorVersion());
     text("MinorVersion", info.MinorVersion());

@@ -63,22 +63,30 @@ void TestRecordGenerator::refusesBadDescriptions_data() {
     QTest::addColumn<QByteArray>("description");
     QTest::addColumn<QString>("message");
 
-    QTest::newRow("entry before any header") << QByteArray("Signature = 1\n") << "line 1: entry before any header";
+    QTest::newRow("entry before any header")
+        << QByteArray("Signature = 1\n") << "line 1: entry before any header";
     QTest::newRow("unknown header") << QByteArray("[Strings]\n") << "line 1: unknown header";
-    QTest::newRow("line without a value") << QByteArray("[Fixed]\nSignature\n") << "line 2: expected key = value";
+    QTest::newRow("line without a value")
+        << QByteArray("[Fixed]\nSignature\n") << "line 2: expected key = value";
     QTest::newRow("unknown field") << QByteArray("[Fixed]\nColour = 1\n") << "line 2: no such field";
     QTest::newRow("repeated fixed part") << QByteArray("[Fixed]\n[Fixed]\n") << "line 2: repeated header";
-    QTest::newRow("number past 32 bits") << QByteArray("[Fixed]\nSignature = 1FFFFFFFF\n") << "line 2: not a number";
+    QTest::newRow("number past 32 bits")
+        << QByteArray("[Fixed]\nSignature = 1FFFFFFFF\n") << "line 2: not a number";
     QTest::newRow("C prefix") << QByteArray("[Fixed]\nFileFlags = 0x3F\n") << "line 2: not a number";
-    QTest::newRow("three version numbers") << QByteArray("[Fixed]\nFileVersion = 1.2.3\n") << "line 2: not a version";
-    QTest::newRow("five version numbers") << QByteArray("[Fixed]\nFileVersion = 1.2.3.4.5\n") << "line 2: not a number";
+    QTest::newRow("three version numbers")
+        << QByteArray("[Fixed]\nFileVersion = 1.2.3\n") << "line 2: not a version";
+    QTest::newRow("five version numbers")
+        << QByteArray("[Fixed]\nFileVersion = 1.2.3.4.5\n") << "line 2: not a number";
     QTest::newRow("version number past 16 bits")
         << QByteArray("[Fixed]\nFileVersion = 1.2.3.65536\n") << "line 2: not a number";
     QTest::newRow("not UTF-8") << QByteArray("[StringFileInfo 040904E4]\nA = \xC3\n") << "line 2: not UTF-8";
-    QTest::newRow("overlong UTF-8") << QByteArray("[StringFileInfo 040904E4]\nA = \xE0\x80\xAF\n") << "line 2: not UTF-8";
-    QTest::newRow("other entry in VarFileInfo") << QByteArray("[VarFileInfo]\nLanguage = 0409\n") << "line 2: VarFileInfo";
+    QTest::newRow("overlong UTF-8") << QByteArray("[StringFileInfo 040904E4]\nA = \xE0\x80\xAF\n")
+                                    << "line 2: not UTF-8";
+    QTest::newRow("other entry in VarFileInfo")
+        << QByteArray("[VarFileInfo]\nLanguage = 0409\n") << "line 2: VarFileInfo";
     QTest::newRow("record past a 16-bit length")
-        << "[StringFileInfo 040904E4]\nA = " + QByteArray(40000, 'x') + "\n" << "outgrows a 16-bit length";
+        << "[StringFileInfo 040904E4]\nA = " + QByteArray(40000, 'x') + "\n"
+        << "outgrows a 16-bit length";
 }
 
 void TestRecordGenerator::refusesBadDescriptions() {

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 #include <vector>
 
 namespace {
@@ -68,7 +70,8 @@ constexpr int kValueLength = 2;
 
 quint64 ReadLe(const QByteArray& bytes, qsizetype at, int size) {
     quint64 value = 0;
-    for (int i = size - 1; i >= 0; --i) value = value << 8 | quint8(bytes[at + i]);
+    for (int i = size - 1; i >= 0; --i)
+        value = value << 8 | quint8(bytes[at + i]);
     return value;
 }
 
@@ -94,7 +97,8 @@ private slots:
 private:
     QString Write(const QString& name, const QByteArray& bytes);
     QString Attached(const QString& name, const QByteArray& record);
-    QString Object(const QString& name, const QString& format, const QByteArray& record, const QString& flags = {});
+    QString Object(const QString& name, const QString& format, const QByteArray& record,
+                   const QString& flags = {});
 
     QTemporaryDir dir_;
     QByteArray record_; // the base description's record
@@ -109,7 +113,8 @@ void TestVersionFunctions::initTestCase() {
 
 QString TestVersionFunctions::Write(const QString& name, const QByteArray& bytes) {
     QFile file(dir_.filePath(name));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(name));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(name));
     return file.fileName();
 }
 
@@ -123,7 +128,8 @@ QString TestVersionFunctions::Attached(const QString& name, const QByteArray& re
 QString TestVersionFunctions::Object(const QString& name, const QString& format, const QByteArray& record,
                                      const QString& flags) {
     const QString raw = Write(name + ".bin", record), path = dir_.filePath(name);
-    if (!RunProgram("objcopy", {"-I", "binary", "-O", format, "--rename-section", ".data=.vs_version_info" + flags, raw, path}))
+    if (!RunProgram("objcopy", {"-I", "binary", "-O", format, "--rename-section",
+                                ".data=" + RecordSection() + flags, raw, path}))
         qFatal("cannot make %s", qPrintable(name));
     return path;
 }
@@ -143,15 +149,18 @@ void TestVersionFunctions::findsTheRecordSection_data() {
         return bytes;
     };
     QByteArray tablePastTheEnd = elf;
-    for (int i = 0; i < 8; ++i) tablePastTheEnd[0x28 + i] = char(quint64(elf.size() + 4096) >> 8 * i);
+    for (int i = 0; i < 8; ++i)
+        tablePastTheEnd[0x28 + i] = char(quint64(elf.size() + 4096) >> 8 * i);
 
     QTest::newRow("64-bit executable") << executable << true;
     QTest::newRow("32-bit object") << Object("elf32", "elf32-i386", record_) << true;
     QTest::newRow("big-endian object") << Object("big", "elf64-big", record_) << false;
-    QTest::newRow("section without file bytes") << Object("nobits", "elf64-x86-64", record_, ",alloc") << false;
+    QTest::newRow("section without file bytes")
+        << Object("nobits", "elf64-x86-64", record_, ",alloc") << false;
     QTest::newRow("no record section") << ProbePath() << false;
     QTest::newRow("section too small for a node") << Attached("tiny", QByteArray(4, '\0')) << false;
-    QTest::newRow("section larger than a record can be") << Attached("huge", record_ + QByteArray(70000, '\0')) << false;
+    QTest::newRow("section larger than a record can be")
+        << Attached("huge", record_ + QByteArray(70000, '\0')) << false;
     QTest::newRow("not an ELF file") << Write("script", "#!/bin/sh\nexit 0\n") << false;
     QTest::newRow("empty file") << Write("empty", {}) << false;
     QTest::newRow("cut inside the header") << Write("cut-header", elf.left(30)) << false;
@@ -162,6 +171,9 @@ void TestVersionFunctions::findsTheRecordSection_data() {
         << Write("bad-names", patched(0x3E, quint16(ReadLe(elf, 0x3C, 2)))) << false;
     QTest::newRow("missing file") << dir_.filePath("missing") << false;
     QTest::newRow("folder") << dir_.path() << false;
+    const QString pipe = dir_.filePath("pipe");
+    QCOMPARE(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QTest::newRow("pipe nobody writes to") << pipe << false;
 }
 
 void TestVersionFunctions::findsTheRecordSection() {
@@ -185,16 +197,20 @@ void TestVersionFunctions::walksOnlyWhatTheRecordHolds_data() {
 
     const QStringList all = [] {
         QStringList keys;
-        for (const auto& [key, value] : BaseStrings()) keys << key;
+        for (const auto& [key, value] : BaseStrings())
+            keys << key;
         return keys;
     }();
     const QString root = "VS_VERSION_INFO";
     QTest::newRow("intact") << record_ << true << true << QStringList();
     QTest::newRow("root longer than its section")
         << Patched(record_, root, kLength, record_.size() + 4) << false << false << all;
-    QTest::newRow("root shorter than a header") << Patched(record_, root, kLength, 5) << false << false << all;
-    QTest::newRow("fixed part too short") << Patched(record_, root, kValueLength, 51) << true << false << QStringList();
-    QTest::newRow("fixed part past the record") << Patched(record_, root, kValueLength, 0xFFFF) << true << false << all;
+    QTest::newRow("root shorter than a header")
+        << Patched(record_, root, kLength, 5) << false << false << all;
+    QTest::newRow("fixed part too short")
+        << Patched(record_, root, kValueLength, 51) << true << false << QStringList();
+    QTest::newRow("fixed part past the record")
+        << Patched(record_, root, kValueLength, 0xFFFF) << true << false << all;
     QTest::newRow("string file info shorter than a header")
         << Patched(record_, "StringFileInfo", kLength, 4) << true << true << all;
     QTest::newRow("table longer than its parent")
@@ -202,8 +218,8 @@ void TestVersionFunctions::walksOnlyWhatTheRecordHolds_data() {
     QTest::newRow("node of length zero ends the walk")
         << Patched(record_, "ProductName", kLength, 0) << true << true
         << QStringList{"ProductName", "ProductVersion", "Comments"};
-    QTest::newRow("value longer than its node")
-        << Patched(record_, "InternalName", kValueLength, 0x7FFF) << true << true << QStringList{"InternalName"};
+    QTest::newRow("value longer than its node") << Patched(record_, "InternalName", kValueLength, 0x7FFF)
+                                                << true << true << QStringList{"InternalName"};
     QTest::newRow("key without terminator")
         << Patched(record_, "Comments", kLength, 6 + 2 * 8) << true << true << QStringList{"Comments"};
 }
@@ -232,10 +248,13 @@ void TestVersionFunctions::textsComeOutAsUtf8_data() {
 
     QTest::newRow("Latin-1") << "Grüße © 2026" << -1 << 0 << QByteArray("Grüße © 2026");
     QTest::newRow("beyond the BMP") << "𝄞 clef" << -1 << 0 << QByteArray("𝄞 clef");
-    QTest::newRow("unpaired high surrogate") << "ab" << 0 << 0xD800 << QByteArray("\xEF\xBF\xBD" "b");
+    QTest::newRow("unpaired high surrogate") << "ab" << 0 << 0xD800
+                                             << QByteArray("\xEF\xBF\xBD"
+                                                           "b");
     QTest::newRow("unpaired low surrogate") << "ab" << 1 << 0xDC00 << QByteArray("a\xEF\xBF\xBD");
     QTest::newRow("high surrogate as the last unit") << "ab" << 1 << 0xD800 << QByteArray("a\xEF\xBF\xBD");
-    QTest::newRow("value without terminator stops at its length") << "ab" << 2 << int('c') << QByteArray("abc");
+    QTest::newRow("value without terminator stops at its length")
+        << "ab" << 2 << int('c') << QByteArray("abc");
 }
 
 void TestVersionFunctions::textsComeOutAsUtf8() {
@@ -307,7 +326,8 @@ void TestVersionFunctions::programCarriesItsRecord() {
     QCOMPARE(Query(*block, "\\VarFileInfo\\Translation"), QByteArray::fromHex("0904e404"));
     QCOMPARE(QueryString(*block, "LegalTrademarks"), QByteArray(""));
     QCOMPARE(QueryString(*block, "OriginalFilename"), QByteArray("VantrelSrv.exe"));
-    for (const char* key : {"ProductDescription", "PrivateBuild", "SpecialBuild"}) QCOMPARE(QueryString(*block, key), std::nullopt);
+    for (const char* key : {"ProductDescription", "PrivateBuild", "SpecialBuild"})
+        QCOMPARE(QueryString(*block, key), std::nullopt);
 }
 
 void TestVersionFunctions::moduleFileNameNeedsRoomForTheTerminator_data() {
@@ -327,9 +347,12 @@ void TestVersionFunctions::moduleFileNameNeedsRoomForTheTerminator() {
     const QByteArray own = QFile::encodeName(QCoreApplication::applicationFilePath());
     QByteArray buffer(own.size() + room, 'x');
     static int otherModule;
-    const DWORD length = GetModuleFileNameA(ownModule ? nullptr : &otherModule, buffer.data(), DWORD(buffer.size()));
+    const DWORD length =
+        GetModuleFileNameA(ownModule ? nullptr : &otherModule, buffer.data(), DWORD(buffer.size()));
     QCOMPARE(length, fits ? DWORD(own.size()) : 0u);
-    QCOMPARE(QByteArray(buffer.constData()), fits ? own : ownModule ? QByteArray() : QByteArray(buffer.constData()));
+    QCOMPARE(QByteArray(buffer.constData()), fits        ? own
+                                             : ownModule ? QByteArray()
+                                                         : QByteArray(buffer.constData()));
 }
 
 QTEST_GUILESS_MAIN(TestVersionFunctions)

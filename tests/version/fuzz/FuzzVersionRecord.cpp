@@ -16,9 +16,9 @@ namespace {
 
 const std::vector<std::string> kPaths = [] {
     std::vector<std::string> paths{"\\", "", "\\VarFileInfo\\Translation", "\\StringFileInfo", "\\\\x\\\\"};
-    for (const char* key : {"FileDescription", "FileVersion", "InternalName", "LegalCopyright", "ProductDescription",
-                            "ProductVersion", "CompanyName", "LegalTrademarks", "OriginalFileName", "ProductName",
-                            "Comments"})
+    for (const char* key :
+         {"FileDescription", "FileVersion", "InternalName", "LegalCopyright", "ProductDescription",
+          "ProductVersion", "CompanyName", "LegalTrademarks", "OriginalFileName", "ProductName", "Comments"})
         paths.push_back(std::string("\\StringFileInfo\\040904E4\\") + key);
     return paths;
 }();
@@ -35,10 +35,12 @@ void QueryAll(const void* block) {
         if (!VerQueryValueA(block, path.c_str(), &value, &length)) continue;
         const auto* bytes = static_cast<const unsigned char*>(value);
         unsigned sum = 0;
-        for (UINT i = 0; i < length; ++i) sum += bytes[i];
+        for (UINT i = 0; i < length; ++i)
+            sum += bytes[i];
         sink = sum;
         const bool text = bytes >= record + extent;
-        if (text && (length == 0 || std::strlen(static_cast<const char*>(value)) != length - 1)) __builtin_trap();
+        if (text && (length == 0 || std::strlen(static_cast<const char*>(value)) != length - 1))
+            __builtin_trap();
     }
 }
 
