@@ -61,9 +61,11 @@ DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle);
 BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
 
 /// Finds the value at `lpSubBlock` in a block filled by GetFileVersionInfoA: "\" gives the
-/// VS_FIXEDFILEINFO, "\StringFileInfo\<table>\<key>" a zero-terminated UTF-8 text, any other path
-/// the node's raw value. Keys match without regard to ASCII letter case. The pointer stays valid
-/// as long as the block; `*puLen` (if given) is the value's bytes, a text's terminator included.
+/// VS_FIXEDFILEINFO, a text node such as "\StringFileInfo\<table>\<key>" a zero-terminated UTF-8
+/// copy of its text, any other node its raw value. Keys match without regard to ASCII letter
+/// case. Fails for a path that names no node, and "\" for a record without a whole fixed part.
+/// The pointer stays valid as long as the block; `*puLen` (if given) is the value's bytes, a
+/// text's terminator included. Writes the text copies into the block behind the record.
 BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen);
 
 /// The block size for a record of `recordBytes` (at most kMaxRecordSize): the record, then room
