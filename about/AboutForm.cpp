@@ -7,8 +7,7 @@
 
 #include <QKeyEvent>
 
-TAboutForm::TAboutForm(QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TAboutForm>()) {
+TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutForm>()) {
     ui->setupUi(this);
     ProgramName = ui->ProgramName;
     FullVersion = ui->FullVersion;

@@ -41,7 +41,8 @@ int Recaption(TLabel& label, const QString& caption) {
 void GrowAndMoveDown(QWidget& window, int d, std::initializer_list<QWidget*> controls) {
     if (d == 0) return;
     window.setFixedHeight(window.height() + d);
-    for (QWidget* control : controls) control->move(control->x(), control->y() + d);
+    for (QWidget* control : controls)
+        control->move(control->x(), control->y() + d);
 }
 
 } // namespace

@@ -3,7 +3,6 @@
 #include "platform/Application.h"
 
 #include <QMargins>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -18,10 +17,7 @@ QPoint MainFormCenter(const QRect& mainForm, const QSize& size) {
 
 void PlaceAtMainFormCenter(QWidget& window) {
     const QWidget* mainForm = Application->MainForm();
-    if (!mainForm) {
-        window.move(MainFormCenter(window.screen()->geometry(), window.size()));
-        return;
-    }
+    if (!mainForm) return;
     const QMargins frame = mainForm->windowHandle() ? mainForm->windowHandle()->frameMargins() : QMargins();
     const QSize outer = window.size().grownBy(frame);
     window.move(MainFormCenter(mainForm->frameGeometry(), outer));

@@ -24,6 +24,7 @@ void TImage::paintEvent(QPaintEvent*) {
     if (canvas_.isNull()) return;
     QPixmap picture = QPixmap::fromImage(canvas_);
     if (transparent_)
-        picture.setMask(picture.createMaskFromColor(canvas_.pixelColor(0, canvas_.height() - 1), Qt::MaskInColor));
+        picture.setMask(
+            picture.createMaskFromColor(canvas_.pixelColor(0, canvas_.height() - 1), Qt::MaskInColor));
     QPainter(this).drawPixmap(0, 0, picture);
 }

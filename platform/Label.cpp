@@ -45,7 +45,8 @@ QStringList TLabel::Lines(const QString& caption) {
 QSize TLabel::sizeHint() const {
     const QStringList lines = Lines(text());
     int width = 0;
-    for (const QString& line : lines) width = std::max(width, fontMetrics().size(LineFlags, line).width());
+    for (const QString& line : lines)
+        width = std::max(width, fontMetrics().size(LineFlags, line).width());
     return {width, int(lines.size()) * fontMetrics().height()};
 }
 

@@ -21,7 +21,8 @@ public:
     explicit TRecordAboutInfo(TVersionValues values) : TAboutInfo(nullptr, std::move(values)) {}
 };
 
-TVersionValues Record(const QString& productName, const QString& copyright = QStringLiteral("Copyright line")) {
+TVersionValues Record(const QString& productName,
+                      const QString& copyright = QStringLiteral("Copyright line")) {
     TVersionValues values;
     values.ProductName = productName;
     values.FileVersion = QStringLiteral("1.4.0.9");
@@ -51,7 +52,8 @@ TShown Look(TAboutForm& form) {
     shown.title = form.windowTitle();
     shown.client = form.size();
     shown.place = form.frameGeometry().topLeft();
-    for (QWidget* control : form.findChildren<QWidget*>()) shown.geometry[control->objectName()] = control->geometry();
+    for (QWidget* control : form.findChildren<QWidget*>())
+        shown.geometry[control->objectName()] = control->geometry();
     for (TLabel* label : form.findChildren<TLabel*>()) {
         shown.captions[label->objectName()] = label->Caption();
         shown.lineHeight[label->objectName()] = QFontMetrics(label->font()).height();
@@ -164,17 +166,17 @@ void TestAboutInfo::design() {
     QStringList stacking;
     for (QObject* child : form.children())
         if (child->isWidgetType()) stacking << child->objectName();
-    QCOMPARE(stacking, (QStringList{"ProgramName", "FullVersion", "Copyright", "CustomLines", "Label4", "Panel3",
-                                    "Panel1", "btnOK", "Panel2"}));
+    QCOMPARE(stacking, (QStringList{"ProgramName", "FullVersion", "Copyright", "CustomLines", "Label4",
+                                    "Panel3", "Panel1", "btnOK", "Panel2"}));
 
     const QImage drawn = form.grab().toImage();
     const QPalette& colors = form.palette();
     QCOMPARE(ColorAt(drawn, {300, 8}), colors.color(clBtnFace).rgb());
-    QCOMPARE(ColorAt(drawn, {8, 16}), colors.color(clBtnHighlight).rgb());  // Panel2's raised bevel
+    QCOMPARE(ColorAt(drawn, {8, 16}), colors.color(clBtnHighlight).rgb()); // Panel2's raised bevel
     QCOMPARE(ColorAt(drawn, {97, 104}), colors.color(clBtnShadow).rgb());
-    QCOMPARE(ColorAt(drawn, {18, 100}), colors.color(clScrollBar).rgb());   // Panel2 over Panel3
-    QCOMPARE(ColorAt(drawn, {101, 60}), colors.color(clBtnShadow).rgb());   // Panel3's strip to the right
-    QCOMPARE(ColorAt(drawn, {60, 108}), colors.color(clBtnShadow).rgb());   // and below
+    QCOMPARE(ColorAt(drawn, {18, 100}), colors.color(clScrollBar).rgb());     // Panel2 over Panel3
+    QCOMPARE(ColorAt(drawn, {101, 60}), colors.color(clBtnShadow).rgb());     // Panel3's strip to the right
+    QCOMPARE(ColorAt(drawn, {60, 108}), colors.color(clBtnShadow).rgb());     // and below
     QCOMPARE(ColorAt(drawn, {200, 120}), colors.color(clBtnHighlight).rgb()); // Panel1's separator line
     QCOMPARE(ColorAt(drawn, {200, 121}), colors.color(clBtnShadow).rgb());
 }
@@ -194,14 +196,23 @@ void TestAboutInfo::growth_data() {
     QTest::newRow("name begins with CR LF") << "\r\nVantrel" << copyright << "" << 2 << 1 << 0 << "About ";
     QTest::newRow("name with lone LF") << "A\nB" << copyright << "" << 2 << 1 << 0 << "About A\nB";
     QTest::newRow("name with lone CR") << "A\rB" << copyright << "" << 2 << 1 << 0 << "About A\rB";
-    QTest::newRow("three-line copyright") << "Vantrel" << "a\r\nb\r\nc" << "" << 1 << 3 << 0 << "About Vantrel";
+    QTest::newRow("three-line copyright") << "Vantrel"
+                                          << "a\r\nb\r\nc"
+                                          << "" << 1 << 3 << 0 << "About Vantrel";
     QTest::newRow("one custom line") << "Vantrel" << copyright << "Extra" << 1 << 1 << 1 << "About Vantrel";
-    QTest::newRow("custom line and grown name") << "A\r\nB" << copyright << "Extra" << 2 << 1 << 1 << "About A";
-    QTest::newRow("everything grows") << "A\r\nB\r\nC" << "a\nb" << "x\r\ny" << 3 << 2 << 2 << "About A";
-    QTest::newRow("line wider than the label") << QString(120, u'W') << QString(150, u'_') << "" << 1 << 1 << 0
-                                               << "About " + QString(120, u'W');
-    QTest::newRow("empty texts") << "" << "" << "" << 1 << 1 << 0 << "About ";
-    QTest::newRow("mnemonics") << "R&&D &Tools" << "&" << "" << 1 << 1 << 0 << "About R&&D &Tools";
+    QTest::newRow("custom line and grown name")
+        << "A\r\nB" << copyright << "Extra" << 2 << 1 << 1 << "About A";
+    QTest::newRow("everything grows") << "A\r\nB\r\nC"
+                                      << "a\nb"
+                                      << "x\r\ny" << 3 << 2 << 2 << "About A";
+    QTest::newRow("line wider than the label")
+        << QString(120, u'W') << QString(150, u'_') << "" << 1 << 1 << 0 << "About " + QString(120, u'W');
+    QTest::newRow("empty texts") << ""
+                                 << ""
+                                 << "" << 1 << 1 << 0 << "About ";
+    QTest::newRow("mnemonics") << "R&&D &Tools"
+                               << "&"
+                               << "" << 1 << 1 << 0 << "About R&&D &Tools";
 }
 
 void TestAboutInfo::growth() {
@@ -259,12 +270,10 @@ void TestAboutInfo::keys() {
     QFETCH(bool, closes);
     TRecordAboutInfo info(Record(QStringLiteral("Vantrel")));
     QString focus;
-    const TShown shown = ExecuteAndLook(
-        info,
-        [&](TAboutForm& form) {
-            if (QTest::qWaitForWindowActive(&form)) focus = QApplication::focusWidget()->objectName();
-            PressOn(form, Qt::Key(key));
-        });
+    const TShown shown = ExecuteAndLook(info, [&](TAboutForm& form) {
+        if (QTest::qWaitForWindowActive(&form)) focus = QApplication::focusWidget()->objectName();
+        PressOn(form, Qt::Key(key));
+    });
     QVERIFY(shown.opened);
     QCOMPARE(focus, QStringLiteral("btnOK"));
     QCOMPARE(shown.closed, closes);
@@ -294,7 +303,8 @@ QIcon IconOf(int side, const std::function<void(QImage&)>& paint) {
 
 void Pattern(QImage& image) {
     for (int y = 4; y < 10; ++y)
-        for (int x = 4; x < 10; ++x) image.setPixelColor(x, y, (x + y) % 2 ? Qt::red : Qt::blue);
+        for (int x = 4; x < 10; ++x)
+            image.setPixelColor(x, y, (x + y) % 2 ? Qt::red : Qt::blue);
     image.setPixelColor(image.width() / 2, image.height() / 2, Qt::white); // white inside: see-through
     image.setPixelColor(image.width() - 1, 0, Qt::darkGreen);
 }
@@ -370,9 +380,7 @@ void TestAboutInfo::placement() {
 void TestAboutInfo::otherWindowsBlockedWhileOpen() {
     QSignalSpy clicks(mainButton_, &QPushButton::clicked);
     TRecordAboutInfo info(Record(QStringLiteral("Vantrel")));
-    const TShown shown = ExecuteAndLook(info, ClickOK, [&](TAboutForm&) {
-        ClickOn(mainButton_);
-    });
+    const TShown shown = ExecuteAndLook(info, ClickOK, [&](TAboutForm&) { ClickOn(mainButton_); });
     QVERIFY(shown.opened);
     QCOMPARE(clicks.count(), 0);
     ClickOn(mainButton_);
@@ -404,7 +412,8 @@ void TestAboutInfo::raisingStepFreesTheWindow() {
     TFailingIconEngine::failing = false;
     QGuiApplication::setWindowIcon(previous);
     const QWidgetList windows = QApplication::topLevelWidgets();
-    QVERIFY(std::none_of(windows.begin(), windows.end(), [](QWidget* w) { return qobject_cast<TAboutForm*>(w); }));
+    QVERIFY(std::none_of(windows.begin(), windows.end(),
+                         [](QWidget* w) { return qobject_cast<TAboutForm*>(w); }));
 }
 
 int main(int argc, char* argv[]) {

@@ -59,10 +59,14 @@ void TestLabel::linesAndHeight() {
 void TestLabel::widthFollowsWidestShownLine_data() {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("widestShown");
-    QTest::newRow("plain") << "Vantrel" << "Vantrel";
-    QTest::newRow("double ampersand shows one") << "R&&D" << "R&D";
-    QTest::newRow("mnemonic mark takes no room") << "&Tools" << "Tools";
-    QTest::newRow("widest of several lines") << "short\r\nmuch longer\nmid" << "much longer";
+    QTest::newRow("plain") << "Vantrel"
+                           << "Vantrel";
+    QTest::newRow("double ampersand shows one") << "R&&D"
+                                                << "R&D";
+    QTest::newRow("mnemonic mark takes no room") << "&Tools"
+                                                 << "Tools";
+    QTest::newRow("widest of several lines") << "short\r\nmuch longer\nmid"
+                                             << "much longer";
 }
 
 void TestLabel::widthFollowsWidestShownLine() {
@@ -86,13 +90,15 @@ void TestLabel::fixedWidthCutsLongLine() {
     const QImage shown = label.grab().toImage();
     const QRgb ground = shown.pixel(0, 0);
     bool inkInLastColumn = false;
-    for (int y = 0; y < shown.height(); ++y) inkInLastColumn |= shown.pixel(shown.width() - 1, y) != ground;
+    for (int y = 0; y < shown.height(); ++y)
+        inkInLastColumn |= shown.pixel(shown.width() - 1, y) != ground;
     QVERIFY(inkInLastColumn);
 }
 
 void TestLabel::mnemonicIsUnderlined() {
     TLabel marked, plain;
-    for (TLabel* label : {&marked, &plain}) label->setFont(TestFont());
+    for (TLabel* label : {&marked, &plain})
+        label->setFont(TestFont());
     marked.SetCaption(QStringLiteral("&T"));
     plain.SetCaption(QStringLiteral("T"));
     QCOMPARE(marked.size(), plain.size());
