@@ -2,6 +2,8 @@
 
 #include "ui_fVantrelSrv.h"
 
+#include "about/AboutInfo.h"
+
 #include "platform/Application.h"
 #include "platform/DesignFont.h"
 #include "platform/FilePath.h"
@@ -18,6 +20,7 @@ TForm1::TForm1(QWidget* parent)
     LblPort = ui->LblPort;
     btnOperate = ui->btnOperate;
     mmStatus = ui->mmStatus;
+    AboutInfo1 = new TAboutInfo(this);
 
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), -11));
     setWindowIcon(QIcon(QStringLiteral(":/app/VantrelSrv.xpm")));
@@ -41,11 +44,14 @@ void TForm1::BindEvents() {
 
 void TForm1::FormCreate(QObject*) {
     Application->SetHelpFile(ExtractFilePath(Application->ExeName()) + QStringLiteral("/Help/Vantrel.hlp"));
+    setWindowTitle(windowTitle() + QStringLiteral(" V.") + AboutInfo1->FileVersion());
 }
 
 void TForm1::btnOperateClick(QObject*) {}
 
-void TForm1::About1Click(QObject*) {}
+void TForm1::About1Click(QObject*) {
+    AboutInfo1->Execute();
+}
 
 void TForm1::VantrelHelp1Click(QObject*) {
     Application->HelpCommand(HELP_CONTENTS, 0);

@@ -8,6 +8,7 @@ namespace Ui {
 class TForm1;
 }
 class QPushButton;
+class TAboutInfo;
 class TLabel;
 class TMemo;
 
@@ -35,6 +36,7 @@ public:
     TLabel* LblPort;
     QPushButton* btnOperate;
     TMemo* mmStatus;
+    TAboutInfo* AboutInfo1; // reads the version record when the window is built
 };
 
 extern TForm1* Form1;
