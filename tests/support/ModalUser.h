@@ -7,6 +7,17 @@
 
 #include <functional>
 
+/// Closes `modal` if it is still open a while from now, and any modal window opened over it first.
+inline void CloseWhenLeftOpen(QWidget* modal) {
+    QTimer::singleShot(15000, modal, [modal] {
+        if (!modal->isVisible()) return;
+        QWidget* top = QApplication::activeModalWidget();
+        qWarning("%s was left open; closing it", top->metaObject()->className());
+        top->close();
+        CloseWhenLeftOpen(modal);
+    });
+}
+
 /// Plays the user of a modal window: as soon as the active modal window is `key` (its object name
 /// or its class name) and has the focus, `user` runs once with it, from inside its modal loop.
 /// Watching by polling never blocks a loop, so several users can wait for windows that open one
@@ -20,10 +31,7 @@ inline void WhenModal(const QString& key, std::function<void(QWidget*)> user) {
         if (modal->objectName() != key && QLatin1String(modal->metaObject()->className()) != key) return;
         watch->stop();
         watch->deleteLater();
-        QTimer::singleShot(15000, modal, [modal] {
-            qWarning("%s was left open; closing it", modal->metaObject()->className());
-            modal->close();
-        });
+        CloseWhenLeftOpen(modal);
         user(modal);
     });
     watch->start(5);
