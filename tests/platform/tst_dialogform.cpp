@@ -1,6 +1,7 @@
-#include "platform/DialogForm.h"
 #include "platform/BitBtn.h"
-#include "tests/support/ModalUser.h"
+#include "platform/DialogForm.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
 
 #include <QTest>
 
@@ -80,7 +81,7 @@ void DialogFormTest::buttonsCloseTheFormWithTheirResult() {
     form.setObjectName(QStringLiteral("form"));
     auto* button = new TBitBtn(&form);
     button->SetKind(kind);
-    WhenModal(QStringLiteral("form"), [button](QWidget*) { QTest::mouseClick(button, Qt::LeftButton); });
+    ModalAnswerer answerer([button](QWidget*) { QTest::mouseClick(button, Qt::LeftButton); });
     QCOMPARE(form.ShowModal(), result);
 }
 
@@ -89,7 +90,8 @@ void DialogFormTest::escWithoutACancelButtonDoesNothing() {
     form.setObjectName(QStringLiteral("form"));
     auto* ok = new TBitBtn(&form);
     ok->SetKind(TBitBtn::bkOK);
-    WhenModal(QStringLiteral("form"), [&form, ok](QWidget*) {
+    ModalAnswerer answerer([&form, ok](QWidget*) {
+        QVERIFY(QTest::qWaitForWindowActive(&form));
         QTest::keyClick(&form, Qt::Key_Escape);
         QTest::qWait(50);
         QVERIFY(form.isVisible());
@@ -101,9 +103,9 @@ void DialogFormTest::escWithoutACancelButtonDoesNothing() {
 void DialogFormTest::endOfTheProgramLoopCountsAsCancel() {
     TDialogForm form;
     form.setObjectName(QStringLiteral("form"));
-    WhenModal(QStringLiteral("form"), [](QWidget*) { QCoreApplication::exit(0); });
+    ModalAnswerer answerer([](QWidget*) { QCoreApplication::exit(0); });
     QCOMPARE(form.ShowModal(), mrCancel);
 }
 
-QTEST_MAIN(DialogFormTest)
-#include "DialogFormTest.moc"
+VANTREL_TEST_MAIN(DialogFormTest)
+#include "tst_dialogform.moc"

@@ -1,5 +1,6 @@
 #include "platform/MessageDlg.h"
-#include "tests/support/ModalUser.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>
@@ -39,9 +40,11 @@ void MessageDlgTest::showsTheErrorAndCloses() {
     corner.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&corner));
     bool seen = false;
-    WhenModal(QStringLiteral("MessageDlg"), [&seen, closing](QWidget* modal) {
+    ModalAnswerer answerer([&seen, closing](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         QVERIFY(box);
+        QCOMPARE(box->objectName(), QStringLiteral("MessageDlg"));
+        QVERIFY(QTest::qWaitForWindowActive(box));
         QCOMPARE(box->windowTitle(), QStringLiteral("Error"));
         QCOMPARE(box->icon(), QMessageBox::Critical);
         QCOMPARE(box->text(), QStringLiteral("Could not start server.\nNo file was selected"));
@@ -76,7 +79,7 @@ void MessageDlgTest::showsTheErrorAndCloses() {
 
 void MessageDlgTest::textIsPlain() {
     QString shown;
-    WhenModal(QStringLiteral("MessageDlg"), [&shown](QWidget* modal) {
+    ModalAnswerer answerer([&shown](QWidget* modal) {
         shown = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
         QCOMPARE(qobject_cast<QMessageBox*>(modal)->textFormat(), Qt::PlainText);
         modal->close();
@@ -85,5 +88,5 @@ void MessageDlgTest::textIsPlain() {
     QCOMPARE(shown, QStringLiteral("<b>Server</b> did not start!"));
 }
 
-QTEST_MAIN(MessageDlgTest)
-#include "MessageDlgTest.moc"
+VANTREL_TEST_MAIN(MessageDlgTest)
+#include "tst_messagedlg.moc"

@@ -3,10 +3,12 @@
 #include "platform/Beep.h"
 #include "platform/BitBtn.h"
 #include "platform/SpinEdit.h"
-#include "tests/support/ModalUser.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
 
 #include <QFrame>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 
 /// The port dialog as the user meets it, each case on a fresh dialog shown modally.
@@ -33,7 +35,13 @@ private:
 };
 
 TModalResult PortDialogTest::Run(TfPortSelect& dialog, std::function<void(TfPortSelect&)> user) {
-    WhenModal(QStringLiteral("fPortSelect"), [&dialog, user](QWidget*) { user(dialog); });
+    ModalAnswerer answerer([&dialog, user](QWidget* modal) {
+        // Whatever step fails, the dialog is closed so that ShowModal returns.
+        const auto closeAfterwards = qScopeGuard([&dialog] { dialog.close(); });
+        QCOMPARE(modal, &dialog);
+        QVERIFY(QTest::qWaitForWindowActive(modal));
+        user(dialog);
+    });
     return dialog.ShowModal();
 }
 
@@ -214,5 +222,5 @@ void PortDialogTest::releasedOnlyOnceBackInTheLoop() {
     QTRY_VERIFY(!released);
 }
 
-QTEST_MAIN(PortDialogTest)
-#include "PortDialogTest.moc"
+VANTREL_TEST_MAIN(PortDialogTest)
+#include "tst_portdialog.moc"

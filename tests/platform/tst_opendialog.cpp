@@ -1,11 +1,13 @@
 #include "platform/OpenDialog.h"
-#include "tests/support/ModalUser.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -48,10 +50,14 @@ QString OpenDialogTest::MakeFile(const QString& path) {
 }
 
 bool OpenDialogTest::Execute(std::function<void(QFileDialog*)> user) {
-    WhenModal(QStringLiteral("OpenDialog"), [user](QWidget* modal) {
+    ModalAnswerer answerer([user](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         QVERIFY(dialog);
+        // Whatever step fails, the dialog is closed so that Execute returns.
+        const auto closeAfterwards = qScopeGuard([dialog] { dialog->close(); });
+        QCOMPARE(dialog->objectName(), QStringLiteral("OpenDialog"));
         QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
         user(dialog);
     });
     return openDialog_->Execute();
@@ -93,11 +99,14 @@ void OpenDialogTest::preselectsTheCurrentFile() {
 
 void OpenDialogTest::refusesAMissingNameAndStaysOpen() {
     const QString existing = MakeFile(scratch_->filePath(QStringLiteral("there.bin")));
-    QString refusal;
-    QVERIFY(Execute([existing, &refusal](QFileDialog* dialog) {
-        WhenModal(QStringLiteral("QMessageBox"), [&refusal](QWidget* box) {
-            refusal = qobject_cast<QMessageBox*>(box)->text();
-            QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(Execute([existing](QFileDialog* dialog) {
+        // The refusal is a message box of its own over the dialog, answered by a second user.
+        QString refusal;
+        ModalAnswerer refusalUser([&refusal](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                refusal = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
         });
         Choose(dialog, QStringLiteral("missing.bin"));
         QVERIFY(refusal.contains(QStringLiteral("missing.bin")));
@@ -147,5 +156,5 @@ void OpenDialogTest::sizing() {
     });
 }
 
-QTEST_MAIN(OpenDialogTest)
-#include "OpenDialogTest.moc"
+VANTREL_TEST_MAIN(OpenDialogTest)
+#include "tst_opendialog.moc"

@@ -1,6 +1,7 @@
-#include "platform/SpinEdit.h"
 #include "platform/Beep.h"
+#include "platform/SpinEdit.h"
 #include "platform/SpinEditValue.h"
+#include "tests/support/TestMain.h"
 
 #include <QClipboard>
 #include <QLineEdit>
@@ -233,5 +234,5 @@ void SpinEditTest::focusSelectsAllExceptByMouse() {
     QVERIFY(!field_->hasSelectedText());
 }
 
-QTEST_MAIN(SpinEditTest)
-#include "SpinEditTest.moc"
+VANTREL_TEST_MAIN(SpinEditTest)
+#include "tst_spinedit.moc"

@@ -1,0 +1,140 @@
+#include "app/fVantrelSrv.h"
+#include "platform/Application.h"
+#include "platform/Label.h"
+#include "platform/Memo.h"
+#include "tests/support/TestMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+/// The main window as the program creates it, driven with real input on the offscreen platform.
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+    static QList<QMessageBox*> HelpViewerWindows() {
+        QList<QMessageBox*> found;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == QStringLiteral("HelpViewerMessage") && widget->isVisible())
+                found << qobject_cast<QMessageBox*>(widget);
+        return found;
+    }
+
+    QAction* Action(const char* name) { return Form1->findChild<QAction*>(QString::fromLatin1(name)); }
+
+private slots:
+    void initTestCase() {
+        Application->CreateForm(Form1);
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+
+    void startUpState() {
+        QCOMPARE(Form1->findChild<TLabel*>("Label1")->Caption(), QStringLiteral("Disconected"));
+        QCOMPARE(Form1->findChild<QPushButton*>("btnOperate")->text(), QStringLiteral("&Start"));
+        QCOMPARE(Form1->findChild<TMemo*>("mmStatus")->toPlainText(), QString());
+        QCOMPARE(QApplication::focusWidget(), Form1->findChild<QPushButton*>("btnOperate"));
+    }
+
+    void designGeometry() {
+        QWidget* panel = Form1->findChild<QWidget*>("Panel1");
+        QCOMPARE(panel->size(), QSize(236, 241));
+        QCOMPARE(Form1->centralWidget(), panel);
+        QCOMPARE(Form1->findChild<QWidget*>("btnOperate")->geometry(), QRect(155, 6, 75, 25));
+        QCOMPARE(Form1->findChild<QWidget*>("mmStatus")->geometry(), QRect(1, 37, 234, 203));
+        QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
+        QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
+    }
+
+    void menuAndShortcuts() {
+        const QList<QAction*> top = Form1->menuBar()->actions();
+        QCOMPARE(top.size(), 2);
+        QCOMPARE(top[0]->text(), QStringLiteral("&File"));
+        QCOMPARE(top[1]->text(), QStringLiteral("&Help"));
+        QCOMPARE(Action("Exit1")->text(), QStringLiteral("E&xit"));
+        QCOMPARE(Action("Exit1")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_F4));
+        QCOMPARE(Action("VantrelHelp1")->text(), QStringLiteral("&Vantrel Help"));
+        QCOMPARE(Action("VantrelHelp1")->shortcut(), QKeySequence(Qt::Key_F1));
+        QCOMPARE(Action("About1")->text(), QStringLiteral("&About"));
+    }
+
+    void tabMovesBetweenButtonAndLog() {
+        QWidget* button = Form1->findChild<QWidget*>("btnOperate");
+        QWidget* log = Form1->findChild<QWidget*>("mmStatus");
+        button->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), log);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), button);
+    }
+
+    void helpPathHoldsTheExecutablesFolder() {
+        QCOMPARE(Application->HelpFile(),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("//Help/Vantrel.hlp"));
+    }
+
+    void altF4AndFileExitDoNothing() {
+        QTest::keyClick(Form1->findChild<QWidget*>("btnOperate"), Qt::Key_F4, Qt::AltModifier);
+        Action("Exit1")->trigger();
+        QTest::qWait(50);
+        QVERIFY(Form1->isVisible());
+        QCOMPARE(Form1->findChild<TMemo*>("mmStatus")->toPlainText(), QString());
+    }
+
+    void f1WithAMissingHelpFileOpensTheViewersWindow_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("button focused") << "btnOperate";
+        QTest::newRow("log focused") << "mmStatus";
+    }
+    void f1WithAMissingHelpFileOpensTheViewersWindow() {
+        QFETCH(QString, focus);
+        Form1->activateWindow();
+        QWidget* focused = Form1->findChild<QWidget*>(focus);
+        focused->setFocus();
+        QTest::keyClick(focused, Qt::Key_F1);
+        QTRY_COMPARE(HelpViewerWindows().size(), 1);
+        QVERIFY(HelpViewerWindows()[0]->text().contains(Application->HelpFile()));
+        QVERIFY(!HelpViewerWindows()[0]->isModal());
+        QVERIFY(Form1->isEnabled());
+        Application->HelpCommand(HELP_QUIT, 0);
+        QTRY_COMPARE(HelpViewerWindows().size(), 0);
+    }
+
+    void anExistingHelpFileGoesToTheDesktopOpener() {
+        QTemporaryDir dir;
+        const QString record = dir.filePath("opened");
+        const QString opener = dir.filePath("xdg-open");
+        QFile script(opener);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(record).toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        QFile help(dir.filePath("Vantrel.hlp"));
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.close();
+
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", dir.path().toUtf8() + ':' + path);
+        const QString before = Application->HelpFile();
+        Application->SetHelpFile(help.fileName());
+        QVERIFY(Application->HelpCommand(HELP_CONTENTS, 0));
+        Application->SetHelpFile(before);
+        qputenv("PATH", path);
+
+        const auto opened = [&record] {
+            QFile file(record);
+            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+        };
+        QTRY_COMPARE(opened(), help.fileName());
+        QVERIFY(HelpViewerWindows().isEmpty());
+    }
+};
+
+VANTREL_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

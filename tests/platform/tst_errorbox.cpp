@@ -1,0 +1,119 @@
+#include "platform/Application.h"
+#include "platform/ErrorBox.h"
+#include "platform/Exceptions.h"
+#include "platform/FilePath.h"
+#include "platform/Guard.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
+
+#include <stdexcept>
+
+class TestErrorBox : public QObject {
+    Q_OBJECT
+private slots:
+    void periodRule_data() {
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("letter gains a period") << "Stream read error" << "Stream read error.";
+        QTest::newRow("digit gains a period") << "Asynchronous socket error 104" << "Asynchronous socket error 104.";
+        QTest::newRow("colon gains a period") << "Cannot open file:" << "Cannot open file:.";
+        QTest::newRow("question mark gains a period") << "Why?" << "Why?.";
+        QTest::newRow("closing quote stays") << "Windows socket error: Address already in use (98), on API 'bind'"
+                                             << "Windows socket error: Address already in use (98), on API 'bind'";
+        QTest::newRow("period stays single") << "Done." << "Done.";
+        QTest::newRow("exclamation stays") << "Server did not start!" << "Server did not start!";
+        QTest::newRow("line break stays") << "Two\r\nlines\n" << "Two\r\nlines\n";
+        QTest::newRow("blank stays") << "Trailing " << "Trailing ";
+        QTest::newRow("dash stays") << "a-" << "a-";
+        QTest::newRow("parenthesis stays") << "(x)" << "(x)";
+        QTest::newRow("empty stays empty") << "" << "";
+    }
+    void periodRule() {
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QCOMPARE(ErrorBoxText(message), shown);
+    }
+
+    void escapedFailureIsShownAndTheProgramGoesOn() {
+        ModalAnswerer answerer;
+        bool rest = false;
+        Guarded([&] {
+            throw EReadError(QStringLiteral("Stream read error"));
+            rest = true;
+        });
+        QVERIFY(!rest);
+        QCOMPARE(answerer.SeenModals().size(), 1);
+        QCOMPARE(answerer.SeenModals()[0].objectName, QStringLiteral("DefaultErrorBox"));
+        QCOMPARE(answerer.SeenModals()[0].title, QStringLiteral("Vantrel Server"));
+        QCOMPARE(answerer.SeenModals()[0].text, QStringLiteral("Stream read error."));
+    }
+
+    void otherFailuresAreShownByTheirText() {
+        ModalAnswerer answerer;
+        Guarded([] { throw std::runtime_error("plain failure"); });
+        QCOMPARE(answerer.Texts(), QStringList{"plain failure."});
+    }
+
+    void abortIsSilent() {
+        ModalAnswerer answerer;
+        Guarded([] { throw EAbort(); });
+        QTest::qWait(50);
+        QVERIFY(answerer.SeenModals().isEmpty());
+    }
+
+    void boxIsModalWithStopIconAndOneOk() {
+        QMessageBox::Icon icon{};
+        QList<QAbstractButton*> buttons;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            icon = box->icon();
+            buttons = box->buttons();
+            QCOMPARE(box->windowModality(), Qt::ApplicationModal);
+            box->button(QMessageBox::Ok)->click();
+        });
+        Guarded([] { throw Exception(QStringLiteral("x")); });
+        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(buttons.size(), 1);
+    }
+
+    void failureInsideAnOpenBoxOpensItsOwnBox() {
+        QStringList closed;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box->text() == QStringLiteral("outer.")) {
+                // While the outer box waits, another handler fails: its box opens on top.
+                QTimer::singleShot(0, box, [&closed, box] {
+                    Guarded([] { throw Exception(QStringLiteral("inner")); });
+                    closed << box->text();
+                    box->button(QMessageBox::Ok)->click();
+                });
+            } else {
+                closed << box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        Guarded([] { throw Exception(QStringLiteral("outer")); });
+        QCOMPARE(answerer.Texts(), (QStringList{"outer.", "inner."}));
+        QCOMPARE(closed, (QStringList{"inner.", "outer."}));
+    }
+
+    void extractFilePath_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("nested") << "/usr/lib/vantrel-server/VantrelSrv" << "/usr/lib/vantrel-server/";
+        QTest::newRow("root folder") << "/VantrelSrv" << "/";
+        QTest::newRow("no folder") << "VantrelSrv" << "";
+    }
+    void extractFilePath() {
+        QFETCH(QString, path);
+        QFETCH(QString, folder);
+        QCOMPARE(ExtractFilePath(path), folder);
+    }
+};
+
+VANTREL_TEST_MAIN(TestErrorBox)
+#include "tst_errorbox.moc"
