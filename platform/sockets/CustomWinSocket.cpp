@@ -1,0 +1,139 @@
+#include "platform/sockets/CustomWinSocket.h"
+
+#include "platform/Exceptions.h"
+#include "platform/sockets/SocketApi.h"
+#include "platform/sockets/SocketError.h"
+#include "platform/sockets/SocketLoop.h"
+
+#include <QPointer>
+
+#include <cerrno>
+#include <utility>
+
+TCustomWinSocket::TCustomWinSocket(TSocketLoop& loop, TFileDescriptor socket)
+    : loop_(loop), socket_(std::move(socket)) {
+    loop_.Poller().Watch(socket_.Get(), interest_, this);
+    loop_.Post(this, TNotificationKind::Write);
+}
+
+TCustomWinSocket::~TCustomWinSocket() {
+    if (socket_.Valid()) loop_.Poller().Forget(socket_.Get());
+}
+
+QString TCustomWinSocket::RemoteHost() const {
+    return Connected() ? ReverseName(PeerAddress(socket_.Get())) : QString();
+}
+
+QString TCustomWinSocket::RemoteAddress() const {
+    return Connected() ? DottedAddress(PeerAddress(socket_.Get())) : QString();
+}
+
+bool TCustomWinSocket::SendStreamThenDrop(std::unique_ptr<TStream> stream) {
+    if (!Connected() || stream_ || disconnecting_) return false;
+    stream_ = std::move(stream);
+    SendRun();
+    return true;
+}
+
+void TCustomWinSocket::HandleNotification(TNotificationKind kind, int error) {
+    if (kind == TNotificationKind::Release) return Release();
+    if (!Connected() || disconnecting_) return; // closed, or closing: what the peer did no longer matters
+    switch (kind) {
+    case TNotificationKind::Read:
+        return Event(TSocketEvent::Read);
+    case TNotificationKind::Write:
+        return stream_ ? SendRun() : Event(TSocketEvent::Write);
+    case TNotificationKind::Close:
+        return error ? RaiseAsyncError(eeDisconnect, error) : Disconnect();
+    default:
+        return;
+    }
+}
+
+void TCustomWinSocket::Ready(int fd, uint32_t mask) {
+    if (mask & (pmError | pmHangUp)) {
+        const int error = PendingError(fd);
+        if (error != 0) return TransportFailed(error);
+        loop_.Poller().Forget(fd);
+        return loop_.Post(this, TNotificationKind::Close);
+    }
+    uint32_t interest = interest_;
+    if (mask & interest & pmInput) {
+        interest &= ~pmInput;
+        // The end of stream makes the socket readable too; that is no data.
+        if (!(mask & pmPeerClosed) || UnreadBytes(fd) > 0) loop_.Post(this, TNotificationKind::Read);
+    }
+    if (mask & interest & pmOutput) {
+        interest &= ~pmOutput;
+        loop_.Post(this, TNotificationKind::Write);
+    }
+    if (mask & pmPeerClosed) {
+        loop_.Poller().Forget(fd);
+        return loop_.Post(this, TNotificationKind::Close);
+    }
+    SetInterest(interest);
+}
+
+void TCustomWinSocket::SetInterest(uint32_t interest) {
+    if (interest == interest_) return;
+    interest_ = interest;
+    loop_.Poller().Change(socket_.Get(), interest);
+}
+
+void TCustomWinSocket::SendRun() {
+    char piece[kPieceSize];
+    for (;;) {
+        const int64_t start = stream_->Position();
+        const int64_t count = stream_->Read(piece, kPieceSize);
+        if (count <= 0) return Disconnect();
+        const TSent sent = SendPiece(socket_.Get(), piece, count);
+        if (sent.error) {
+            stream_->SetPosition(start);
+            if (sent.error == EAGAIN) return SetInterest(interest_ | pmOutput);
+            return SendFailed(sent.error);
+        }
+        if (sent.bytes < count) stream_->SetPosition(start + sent.bytes);
+    }
+}
+
+void TCustomWinSocket::SendFailed(int error) {
+    if (error == ECONNRESET || error == EPIPE) return TransportFailed(error);
+    QPointer<TCustomWinSocket> self(this);
+    int code = error;
+    Error(eeSend, code); // the handler may look; the close follows whatever it answers
+    if (self) Disconnect();
+    throw EAbort();
+}
+
+/// The transport failed under the connection (a reset, seen by the poller or by a send): one close
+/// notification carrying the error is queued, however often the failure shows, and nothing more is
+/// watched. The connection stays, with any stream, until its owner closes it.
+void TCustomWinSocket::TransportFailed(int error) {
+    loop_.Poller().Forget(socket_.Get());
+    if (!std::exchange(failureNoticed_, true)) loop_.Post(this, TNotificationKind::Close, error);
+}
+
+void TCustomWinSocket::RaiseAsyncError(TErrorEvent event, int code) {
+    Error(event, code);
+    if (code != 0) throw AsyncSocketError(code);
+}
+
+/// The close sequence: the disconnect event while the transport is still open, then the graceful
+/// close, the stream freed, and the release posted to the queue. If the event handler raises, the
+/// sequence stops there and the connection stays open.
+void TCustomWinSocket::Disconnect() {
+    QPointer<TCustomWinSocket> self(this);
+    disconnecting_ = true;
+    try {
+        Event(TSocketEvent::Disconnect);
+    } catch (...) {
+        if (self) disconnecting_ = false;
+        throw;
+    }
+    if (!self) return; // released inside the handler (the listener was deactivated)
+    disconnecting_ = false;
+    loop_.Poller().Forget(socket_.Get());
+    loop_.Lingering().Add(std::move(socket_));
+    stream_.reset();
+    loop_.Post(this, TNotificationKind::Release);
+}

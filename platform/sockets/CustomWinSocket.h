@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/FileDescriptor.h"
+#include "platform/Stream.h"
+#include "platform/sockets/NotificationTarget.h"
+#include "platform/sockets/Poller.h"
+#include "platform/sockets/SocketEvents.h"
+
+#include <QString>
+
+#include <memory>
+
+class TSocketLoop;
+
+/// One TCP connection, driven by the socket queue with the rules of window-message sockets: a read
+/// notification once (re-enabled only by reading, which nothing here does), a write notification
+/// right after the accept and afterwards only when a send met would-block and space came free, a
+/// close notification once. Its events go to the owner's handlers through Event and Error.
+///
+/// Any handler may close or release any connection, this one included, and pump nested: after every
+/// call out, a member function re-checks that the object still exists before touching it. Owns its
+/// descriptor and the stream handed over.
+class TCustomWinSocket : public TNotificationTarget, private TPollable {
+public:
+    static constexpr int64_t kPieceSize = 4096;
+
+    /// Closes at once, silently, and frees any stream.
+    ~TCustomWinSocket() override;
+
+    /// The peer's host name by a blocking reverse lookup on this thread; empty when the address has no
+    /// name and once the connection is closed. Raises the socket error naming "getpeername" when the
+    /// transport cannot tell the peer (after a reset, for instance).
+    QString RemoteHost() const;
+    /// The peer's IPv4 address in dotted decimal; empty once closed; raises like RemoteHost.
+    QString RemoteAddress() const;
+
+    /// Takes `stream` if the connection is open and has no transfer pending, sends it from its position
+    /// to its end in pieces of at most kPieceSize bytes, each offered once without blocking, resuming
+    /// on write notifications (which then do not reach the handlers), and closes by the close
+    /// sequence after the last byte. Part or all of it may leave within this call. From the call on
+    /// the connection owns the stream and frees it on every path. Returns whether it was taken.
+    /// A send failing other than by would-block or a reset closes by the close sequence and then
+    /// raises EAbort, which ends the calling handler silently. A reset is reported later, by the
+    /// queue, as the asynchronous error a close notification carries.
+    bool SendStreamThenDrop(std::unique_ptr<TStream> stream);
+
+    /// Still open: neither closed by the close sequence nor released.
+    bool Connected() const { return socket_.Valid(); }
+
+protected:
+    /// Starts watching `socket` and queues its first write notification.
+    TCustomWinSocket(TSocketLoop& loop, TFileDescriptor socket);
+
+    /// Runs the owner's handler of `event`.
+    virtual void Event(TSocketEvent event) = 0;
+    /// Runs the owner's error handler, which sets `code` to 0 when it has handled the error.
+    virtual void Error(TErrorEvent event, int& code) = 0;
+    /// The posted release request arrived: the owner frees this connection.
+    virtual void Release() = 0;
+
+private:
+    void HandleNotification(TNotificationKind kind, int error) override;
+    void Ready(int fd, uint32_t mask) override;
+    void SetInterest(uint32_t interest);
+    void SendRun();
+    void SendFailed(int error);
+    void TransportFailed(int error);
+    void RaiseAsyncError(TErrorEvent event, int code);
+    void Disconnect();
+
+    TSocketLoop& loop_;
+    TFileDescriptor socket_;
+    std::unique_ptr<TStream> stream_; // the transfer pending, if any
+    uint32_t interest_ = pmInput | pmPeerClosed;
+    bool disconnecting_ = false;  // the disconnect event is running
+    bool failureNoticed_ = false; // a transport failure has been reported or queued
+};

@@ -1,0 +1,35 @@
+#include "platform/sockets/ServerSocket.h"
+
+#include "platform/Exceptions.h"
+#include "platform/sockets/ServerWinSocket.h"
+#include "platform/sockets/SocketLoop.h"
+
+TServerSocket::TServerSocket(QObject* owner) : QObject(owner), loop_(TSocketLoop::Instance()) {}
+
+TServerSocket::~TServerSocket() = default;
+
+void TServerSocket::SetActive(bool active) {
+    if (active == Active()) return;
+    if (!active) return socket_.reset();
+    if (serverType_ != stNonBlocking)
+        throw ESocketError(QStringLiteral("Only non-blocking server sockets are supported"));
+    socket_ = std::make_unique<TServerWinSocket>(*this, *loop_, port_);
+}
+
+void TServerSocket::SetPort(int port) {
+    RefuseWhileActive();
+    port_ = port;
+}
+
+void TServerSocket::SetServerType(TServerType type) {
+    RefuseWhileActive();
+    serverType_ = type;
+}
+
+int TServerSocket::ActiveConnections() const {
+    return socket_ ? socket_->ActiveConnections() : 0;
+}
+
+void TServerSocket::RefuseWhileActive() const {
+    if (Active()) throw ESocketError(QStringLiteral("Can't change value while socket is active"));
+}

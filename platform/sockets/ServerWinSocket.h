@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/FileDescriptor.h"
+#include "platform/sockets/NotificationTarget.h"
+#include "platform/sockets/Poller.h"
+#include "platform/sockets/SocketEvents.h"
+
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+class TServerClientWinSocket;
+class TServerSocket;
+class TSocketLoop;
+
+/// The listening socket of an active listener, and the owner of its client connections. One accept
+/// notification is queued per pending connection: the listener is unwatched when it reports ready
+/// and watched again by the accept. An accepted connection is registered, its first write
+/// notification queued, and only then is OnClientConnect raised.
+class TServerWinSocket : public TNotificationTarget, private TPollable {
+public:
+    /// Accepts nothing after an accept failed for want of resources until this has passed, so that a
+    /// full descriptor table does not turn into an endless stream of error boxes.
+    static constexpr int kAcceptRetryMs = 1000;
+
+    /// Listens on `port`, or raises the listening error with nothing left open.
+    TServerWinSocket(TServerSocket& component, TSocketLoop& loop, int port);
+    /// Closes every connection at once and silently, then the listening socket.
+    ~TServerWinSocket() override;
+
+    int ActiveConnections() const { return static_cast<int>(connections_.size()); }
+
+    /// For the connections: raise the component's handlers, and free a connection.
+    void ClientEvent(TSocketEvent event, TServerClientWinSocket* client);
+    void ClientError(TErrorEvent event, TServerClientWinSocket* client, int& code);
+    void Release(TServerClientWinSocket* client);
+
+private:
+    void HandleNotification(TNotificationKind kind, int error) override;
+    void Ready(int fd, uint32_t mask) override;
+    void WatchListener();
+    void Accept();
+    void Admit(TFileDescriptor socket);
+
+    TServerSocket& component_;
+    TSocketLoop& loop_;
+    TFileDescriptor listener_;
+    std::vector<std::unique_ptr<TServerClientWinSocket>> connections_;
+    QTimer acceptRetry_;
+};

@@ -1,0 +1,60 @@
+#include "platform/sockets/SocketLoop.h"
+
+#include "platform/Application.h"
+#include "platform/Guard.h"
+
+std::shared_ptr<TSocketLoop> TSocketLoop::Instance() {
+    static std::weak_ptr<TSocketLoop> current;
+    std::shared_ptr<TSocketLoop> loop = current.lock();
+    if (!loop) {
+        loop.reset(new TSocketLoop);
+        current = loop;
+    }
+    return loop;
+}
+
+TSocketLoop::TSocketLoop() {
+    // The notifier is level-triggered: every activation must ask the poller, or it fires again at once.
+    connect(&ready_, &QSocketNotifier::activated, this, [this] { DispatchPending(); });
+    Application->AddMessageSource(this);
+}
+
+TSocketLoop::~TSocketLoop() {
+    if (Application) Application->RemoveMessageSource(this);
+}
+
+void TSocketLoop::Post(TNotificationTarget* target, TNotificationKind kind, int error) {
+    queue_.push_back({target, kind, error});
+    WakeLater();
+}
+
+void TSocketLoop::DispatchPending() {
+    const std::shared_ptr<TSocketLoop> keep = shared_from_this(); // a handler may drop the last listener
+    Dispatch();
+    poller_.Poll();
+    Dispatch();
+}
+
+void TSocketLoop::Dispatch() {
+    while (!queue_.empty()) {
+        const TNotification notification = queue_.front();
+        queue_.pop_front();
+        if (TNotificationTarget* target = notification.target)
+            Guarded([&] { target->HandleNotification(notification.kind, notification.error); });
+    }
+}
+
+/// A notification posted outside any dispatch (a handler run by a timer or a button) would otherwise
+/// wait for the next readiness: one queued call dispatches it from whichever loop runs next.
+void TSocketLoop::WakeLater() {
+    if (wakePosted_) return;
+    wakePosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            wakePosted_ = false;
+            const std::shared_ptr<TSocketLoop> keep = shared_from_this();
+            Dispatch();
+        },
+        Qt::QueuedConnection);
+}

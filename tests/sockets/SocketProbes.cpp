@@ -1,0 +1,74 @@
+#include "tests/sockets/SocketProbes.h"
+
+#include "platform/FileDescriptor.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace {
+
+int PortOf(int fd, int (*name)(int, sockaddr*, socklen_t*)) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    if (name(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
+        return -1;
+    return ntohs(address.sin_port);
+}
+
+} // namespace
+
+int FreePort() {
+    const TFileDescriptor probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    ::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+    return PortOf(probe.Get(), ::getsockname);
+}
+
+int OpenDescriptorCount() {
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
+}
+
+int ServerSideOf(int clientPort) {
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+        const int fd = entry.toInt();
+        if (PortOf(fd, ::getpeername) == clientPort) return fd;
+    }
+    return -1;
+}
+
+bool TimeWaitOn(int port) {
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly)) return false;
+    const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    for (const QByteArray& line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[1].endsWith(local) && fields[3] == "06") return true;
+    }
+    return false;
+}
+
+bool OnlyLoopback() {
+    // /proc/net belongs to the reader's network namespace (/sys/class/net to the one sysfs was mounted in).
+    QFile devices(QStringLiteral("/proc/net/dev"));
+    if (!devices.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> lines = devices.readAll().trimmed().split('\n');
+    return lines.size() == 3 && lines[2].trimmed().startsWith("lo:");
+}
+
+QByteArray PatternBytes(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    uint32_t state = 2463534242u;
+    for (qsizetype i = 0; i < size; ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        bytes[i] = static_cast<char>(state);
+    }
+    return bytes;
+}

@@ -1,0 +1,386 @@
+// How the listener and its connections fail: resets, failed sends and connect handling, stopping
+// mid-transfer, listening errors, and what the peer texts give.
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "platform/MemoryStream.h"
+#include "platform/sockets/ServerSocket.h"
+#include "platform/sockets/ServerWinSocket.h"
+#include "tests/sockets/LoopbackPeer.h"
+#include "tests/sockets/SocketProbes.h"
+#include "tests/sockets/WatchedStream.h"
+#include "tests/support/DroppedCapability.h"
+#include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestClient.h"
+#include "tests/support/TestMain.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr qsizetype kLargeFile = 16 * 1024 * 1024;
+
+/// The message of what `action` raises; empty when it raises nothing.
+QString FailureOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& failure) {
+        return failure.Message();
+    }
+    return {};
+}
+
+void PressOk(QWidget* modal) {
+    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+}
+
+int UnprivilegedPortStart() {
+    QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
+    return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
+}
+
+} // namespace
+
+class TestSocketFailures : public QObject {
+    Q_OBJECT
+private slots:
+    void resetIsReportedOnceAndKeepsTheConnection_data() {
+        QTest::addColumn<bool>("duringTransfer");
+        QTest::newRow("reset during the pause") << false;
+        QTest::newRow("reset during the transfer") << true;
+    }
+    void resetIsReportedOnceAndKeepsTheConnection() {
+        QFETCH(bool, duringTransfer);
+        const TTestFile file(PatternBytes(kLargeFile));
+        ModalAnswerer answerer;
+        TServerSocket server;
+        server.SetPort(FreePort());
+        std::unique_ptr<TLoopbackPeer> peer;
+        QStringList log;
+        QString peerFailure;
+        bool freed = false;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
+            const QPointer<TCustomWinSocket> connection(socket);
+            auto copy = file.WatchedCopy(freed);
+            if (peer) peer->Reset();
+            Application->ProcessMessages();
+            peerFailure = FailureOf([&] { socket->RemoteAddress(); });
+            QVERIFY(connection && connection->Connected());
+            connection->SendStreamThenDrop(std::move(copy));
+            log << "handed";
+        };
+        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+        server.SetActive(true);
+        std::unique_ptr<TestClient> client;
+        if (duringTransfer)
+            client = std::make_unique<TestClient>(ClientPlan{.mode = ClientPlan::Mode::ResetAfter,
+                                                             .port = static_cast<quint16>(server.Port()),
+                                                             .bytes = 64 * 1024});
+        else
+            peer = std::make_unique<TLoopbackPeer>(server.Port());
+
+        QTRY_COMPARE(answerer.Texts(),
+                     QStringList{QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET)});
+        if (client) QVERIFY(!client->Wait().orderlyEnd);
+        QTest::qWait(100); // nothing more comes: no second report, no disconnect
+        QCOMPARE(answerer.Texts().size(), 1);
+        QCOMPARE(log, QStringList{"handed"});
+        QCOMPARE(peerFailure,
+                 duringTransfer
+                     ? QString()
+                     : QStringLiteral("Windows socket error: Transport endpoint is not connected (%1), "
+                                      "on API 'getpeername'")
+                           .arg(ENOTCONN));
+        QCOMPARE(server.ActiveConnections(), 1);
+        QVERIFY(!freed);
+        server.SetActive(false);
+        QCOMPARE(server.ActiveConnections(), 0);
+        QVERIFY(freed);
+    }
+
+    void failedSendClosesAndEndsTheHandlerSilently_data() {
+        QTest::addColumn<bool>("disconnectReadsPeer");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("disconnect handler logs only") << false << QStringList();
+        QTest::newRow("disconnect handler reads the peer")
+            << true
+            << QStringList{QStringLiteral("Windows socket error: Socket operation on non-socket (%1), on API "
+                                          "'getpeername'")
+                               .arg(ENOTSOCK)};
+    }
+    void failedSendClosesAndEndsTheHandlerSilently() {
+        QFETCH(bool, disconnectReadsPeer);
+        QFETCH(QStringList, boxes);
+        const TTestFile file(PatternBytes(1000));
+        ModalAnswerer answerer;
+        TServerSocket server;
+        server.SetPort(FreePort());
+        std::unique_ptr<TLoopbackPeer> peer;
+        QStringList log;
+        bool freed = false;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
+            // The fault: the connection's descriptor stops being a socket, so the next send fails.
+            const TFileDescriptor nothing(::open("/dev/null", O_RDWR | O_CLOEXEC));
+            QVERIFY(::dup2(nothing.Get(), ServerSideOf(peer->LocalPort())) >= 0);
+            socket->SendStreamThenDrop(file.WatchedCopy(freed));
+            log << "rest of the handler";
+        };
+        server.OnClientError = [&](QObject*, TCustomWinSocket*, TErrorEvent event, int& code) {
+            log << QStringLiteral("error %1 %2").arg(event).arg(code);
+        };
+        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket* socket) {
+            log << "disconnect";
+            if (disconnectReadsPeer) socket->RemoteHost();
+        };
+        server.SetActive(true);
+        peer = std::make_unique<TLoopbackPeer>(server.Port());
+
+        QTRY_VERIFY(freed);
+        QCOMPARE(server.ActiveConnections(), 0);
+        QCOMPARE(log, (QStringList{QStringLiteral("error %1 %2").arg(eeSend).arg(ENOTSOCK), "disconnect"}));
+        QTRY_COMPARE(answerer.Texts(), boxes);
+    }
+
+    void failedConnectHandlingReleasesAtOnce_data() {
+        QTest::addColumn<bool>("abort");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("test file cannot be opened")
+            << false << QStringList{"Cannot open file /nonexistent/vantrel-test-file."};
+        QTest::newRow("silent abort") << true << QStringList();
+    }
+    void failedConnectHandlingReleasesAtOnce() {
+        QFETCH(bool, abort);
+        QFETCH(QStringList, boxes);
+        TServerSocket server;
+        int liveWhenShown = -1;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            liveWhenShown = server.ActiveConnections();
+            PressOk(modal);
+        });
+        server.SetPort(FreePort());
+        QStringList log;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket*) {
+            log << "connect";
+            if (abort) throw EAbort();
+            TMemoryStream copy;
+            copy.LoadFromFile(QStringLiteral("/nonexistent/vantrel-test-file"));
+        };
+        server.OnClientWrite = [&](QObject*, TCustomWinSocket*) { log << "write"; };
+        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+        server.SetActive(true);
+        TLoopbackPeer peer(server.Port());
+
+        QTRY_VERIFY((peer.ReadAvailable(), peer.Finished()));
+        QVERIFY(peer.Received().isEmpty());
+        QTRY_COMPARE(answerer.Texts(), boxes);
+        if (!boxes.isEmpty()) QCOMPARE(liveWhenShown, 0);
+        QTest::qWait(50); // the first write notification was queued before the failure: it must not come
+        QCOMPARE(log, QStringList{"connect"});
+        QCOMPARE(server.ActiveConnections(), 0);
+    }
+
+    void deactivationClosesEverythingSilently_data() {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("stop") << false;
+        QTest::newRow("listener destroyed") << true;
+    }
+    void deactivationClosesEverythingSilently() {
+        QFETCH(bool, destroy);
+        const TTestFile file(PatternBytes(kLargeFile));
+        const int withoutListener = OpenDescriptorCount();
+        auto server = std::make_unique<TServerSocket>();
+        const int inactive = OpenDescriptorCount();
+        server->SetPort(FreePort());
+        QStringList log;
+        bool freed = false;
+        server->OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
+            socket->SendStreamThenDrop(file.WatchedCopy(freed));
+            log << "handed";
+        };
+        server->OnClientWrite = [&](QObject*, TCustomWinSocket*) { log << "write"; };
+        server->OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+        server->OnClientError = [&](QObject*, TCustomWinSocket*, TErrorEvent, int&) { log << "error"; };
+        server->SetActive(true);
+        TLoopbackPeer peer(server->Port(), QStringLiteral("127.0.0.1"), 16 * 1024);
+        QTRY_VERIFY((peer.ReadAvailable(64 * 1024), peer.Received().size() == 64 * 1024));
+        QTest::qWait(20); // the transfer now waits for space
+
+        QVERIFY(!freed);
+        if (destroy)
+            server.reset();
+        else
+            server->SetActive(false);
+        QVERIFY(freed);
+        QCOMPARE(OpenDescriptorCount(), (destroy ? withoutListener : inactive) + 1); // + the peer's own end
+        QTRY_VERIFY((peer.ReadAvailable(), peer.Finished()));
+        QVERIFY(peer.Received().size() < kLargeFile);
+        QCOMPARE(log, QStringList{"handed"});
+    }
+
+    void listeningFailures_data() {
+        QTest::addColumn<bool>("privileged");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("port held by another listener")
+            << false
+            << QStringLiteral("Windows socket error: Address already in use (%1), on API 'bind'")
+                   .arg(EADDRINUSE);
+        QTest::newRow("privileged port")
+            << true
+            << QStringLiteral("Windows socket error: Permission denied (%1), on API 'bind'").arg(EACCES);
+    }
+    void listeningFailures() {
+        QFETCH(bool, privileged);
+        QFETCH(QString, message);
+        TServerSocket holder;
+        TServerSocket server;
+        if (privileged) {
+            server.SetPort(80);
+            if (UnprivilegedPortStart() <= 80) QSKIP("every port may be taken here");
+        } else {
+            holder.SetPort(FreePort());
+            holder.SetActive(true);
+            server.SetPort(holder.Port());
+        }
+        const int before = OpenDescriptorCount();
+        const DroppedCapability unprivileged(CAP_NET_BIND_SERVICE);
+        if (privileged && !unprivileged.Lacking()) QSKIP("cannot drop the right to bind low ports");
+        QCOMPARE(FailureOf([&] { server.SetActive(true); }), message);
+        QVERIFY(!server.Active());
+        QCOMPARE(OpenDescriptorCount(), before);
+    }
+
+    void restartsAtOnceOnTheSamePort() {
+        const TTestFile file(PatternBytes(1000));
+        TServerSocket server;
+        server.SetPort(FreePort());
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
+            auto copy = std::make_unique<TMemoryStream>();
+            copy->LoadFromFile(file.Path());
+            socket->SendStreamThenDrop(std::move(copy));
+        };
+        const auto serveOnePeer = [&] {
+            TLoopbackPeer peer(server.Port());
+            QTRY_VERIFY((peer.ReadAvailable(), peer.Finished()));
+            QVERIFY(peer.SawEnd());
+            QCOMPARE(peer.Received().size(), 1000);
+        };
+        server.SetActive(true);
+        serveOnePeer();
+        QTRY_VERIFY(TimeWaitOn(server.Port())); // the listener's side closed first
+        server.SetActive(false);
+        QCOMPARE(FailureOf([&] { server.SetActive(true); }), QString());
+        serveOnePeer();
+    }
+
+    void propertiesAreLockedWhileActive() {
+        TServerSocket server;
+        const int port = FreePort();
+        server.SetPort(port);
+        server.SetActive(true);
+        const QString locked = QStringLiteral("Can't change value while socket is active");
+        QCOMPARE(FailureOf([&] { server.SetPort(port + 1); }), locked);
+        QCOMPARE(FailureOf([&] { server.SetServerType(stThreadBlocking); }), locked);
+        QCOMPARE(server.Port(), port);
+        QCOMPARE(server.ServerType(), stNonBlocking);
+        server.SetActive(false);
+        server.SetServerType(stThreadBlocking);
+        QCOMPARE(FailureOf([&] { server.SetActive(true); }),
+                 QStringLiteral("Only non-blocking server sockets are supported"));
+        QVERIFY(!server.Active());
+    }
+
+    void peerTexts_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("host");
+        QTest::newRow("peer with a name") << "127.0.0.1"
+                                          << "localhost";
+        QTest::newRow("peer without a reverse name") << "127.0.0.2"
+                                                     << "";
+    }
+    void peerTexts() {
+        QFETCH(QString, from);
+        QFETCH(QString, host);
+        if (host.isEmpty() && !OnlyLoopback())
+            QSKIP("the lookup would ask the machine's name service: run in a network namespace with only "
+                  "loopback");
+        const TTestFile file(PatternBytes(10));
+        TServerSocket server;
+        server.SetPort(FreePort());
+        QStringList texts;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
+            texts << socket->RemoteHost() << socket->RemoteAddress();
+            auto copy = std::make_unique<TMemoryStream>();
+            copy->LoadFromFile(file.Path());
+            socket->SendStreamThenDrop(std::move(copy)); // closes: the texts are gone
+            texts << socket->RemoteHost() << socket->RemoteAddress();
+        };
+        server.SetActive(true);
+        TLoopbackPeer peer(server.Port(), from);
+        QTRY_COMPARE(texts, (QStringList{host, from, QString(), QString()}));
+    }
+
+    void readIsNotifiedOnce() {
+        TServerSocket server;
+        server.SetPort(FreePort());
+        int reads = 0;
+        bool disconnected = false;
+        server.OnClientRead = [&](QObject*, TCustomWinSocket*) { ++reads; };
+        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { disconnected = true; };
+        server.SetActive(true);
+        TLoopbackPeer peer(server.Port());
+        peer.Send("first");
+        QTRY_COMPARE(reads, 1);
+        for (int round = 0; round < 3; ++round) {
+            peer.Send("more, never read");
+            QTest::qWait(20);
+        }
+        peer.Close();
+        QTRY_VERIFY(disconnected);
+        QCOMPARE(reads, 1);
+    }
+
+    void acceptFailureIsReportedAndRetried() {
+        ModalAnswerer answerer;
+        TServerSocket server;
+        server.SetPort(FreePort());
+        int connects = 0;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket*) { ++connects; };
+        server.SetActive(true);
+        TLoopbackPeer peer(server.Port()); // waits in the backlog
+
+        rlimit saved{};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        std::vector<TFileDescriptor> fillers;
+        rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + 16);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        for (TFileDescriptor filler(::open("/dev/null", O_RDONLY | O_CLOEXEC)); filler.Valid();
+             filler = TFileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)))
+            fillers.push_back(std::move(filler));
+        QTRY_COMPARE(
+            answerer.Texts(),
+            QStringList{QStringLiteral("Windows socket error: Too many open files (%1), on API 'accept'")
+                            .arg(EMFILE)});
+        QTest::qWait(TServerWinSocket::kAcceptRetryMs / 2); // no stream of boxes while the table stays full
+        QCOMPARE(answerer.Texts().size(), 1);
+        fillers.clear();
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QCOMPARE(connects, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
+        QCOMPARE(answerer.Texts().size(), 1);
+    }
+};
+
+VANTREL_TEST_MAIN(TestSocketFailures)
+#include "tst_socket_failures.moc"
