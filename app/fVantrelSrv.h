@@ -10,6 +10,8 @@ class TForm1;
 class QPushButton;
 class TLabel;
 class TMemo;
+class TOpenDialog;
+class TServerSocket;
 
 /// The main window: the Start/Stop button, the status label, the port label, the log and the menu.
 /// Its behaviour is all in event handlers; the other windows' code acts on its components directly.
@@ -26,15 +28,19 @@ public:
 
 private:
     void BindEvents();
+    void CreateComponents();
+    void UpdatePortLabel();
 
     std::unique_ptr<Ui::TForm1> ui;
 
 public:
     // The design's components, owned by the window through `ui` and Qt's parent links.
+    TServerSocket* ServerSocket1;
     TLabel* Label1;
     TLabel* LblPort;
     QPushButton* btnOperate;
     TMemo* mmStatus;
+    TOpenDialog* OpenTestFile;
 };
 
 extern TForm1* Form1;
