@@ -3,15 +3,36 @@
 #include "ui_fVantrelSrv.h"
 
 #include "about/AboutInfo.h"
+#include "app/fPort.h"
 
 #include "platform/Application.h"
 #include "platform/DesignFont.h"
 #include "platform/FilePath.h"
 #include "platform/Guard.h"
+#include "platform/Label.h"
+#include "platform/MemoryStream.h"
+#include "platform/MessageDlg.h"
+#include "platform/OpenDialog.h"
+#include "platform/Memo.h"
+#include "platform/Sleep.h"
+#include "platform/SpinEdit.h"
+#include "platform/sockets/ServerSocket.h"
 
 #include <QLayout>
+#include <QPointer>
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+/// The peer as the log names it: host name, " - ", address, both read afresh from the connection,
+/// the host name first.
+QString PeerText(TCustomWinSocket* Socket) {
+    const QString host = Socket->RemoteHost();
+    return host + QStringLiteral(" - ") + Socket->RemoteAddress();
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
@@ -20,7 +41,7 @@ TForm1::TForm1(QWidget* parent)
     LblPort = ui->LblPort;
     btnOperate = ui->btnOperate;
     mmStatus = ui->mmStatus;
-    AboutInfo1 = new TAboutInfo(this);
+    CreateComponents();
 
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), -11));
     setWindowIcon(QIcon(QStringLiteral(":/app/VantrelSrv.xpm")));
@@ -36,6 +57,25 @@ TForm1::TForm1(QWidget* parent)
 
 TForm1::~TForm1() = default;
 
+// The non-visual components with their design settings; the window owns them through Qt's parent links.
+void TForm1::CreateComponents() {
+    ServerSocket1 = new TServerSocket(this);
+    ServerSocket1->SetPort(80);
+    ServerSocket1->SetServerType(stNonBlocking);
+    ServerSocket1->OnClientConnect = [this](QObject* Sender, TCustomWinSocket* Socket) {
+        ServerSocket1ClientConnect(Sender, Socket);
+    };
+    ServerSocket1->OnClientDisconnect = [this](QObject* Sender, TCustomWinSocket* Socket) {
+        ServerSocket1ClientDisconnect(Sender, Socket);
+    };
+    ServerSocket1->OnClientWrite = [this](QObject* Sender, TCustomWinSocket* Socket) {
+        ServerSocket1ClientWrite(Sender, Socket);
+    };
+    OpenTestFile = new TOpenDialog(this);
+    OpenTestFile->SetOptions(ofHideReadOnly | ofFileMustExist | ofEnableSizing);
+    AboutInfo1 = new TAboutInfo(this); // reads the version record before FormCreate runs
+}
+
 void TForm1::BindEvents() {
     Bind(btnOperate, &QPushButton::clicked, [this] { btnOperateClick(btnOperate); });
     Bind(ui->VantrelHelp1, &QAction::triggered, [this] { VantrelHelp1Click(ui->VantrelHelp1); });
@@ -45,9 +85,57 @@ void TForm1::BindEvents() {
 void TForm1::FormCreate(QObject*) {
     Application->SetHelpFile(ExtractFilePath(Application->ExeName()) + QStringLiteral("/Help/Vantrel.hlp"));
     setWindowTitle(windowTitle() + QStringLiteral(" V.") + AboutInfo1->FileVersion());
+    UpdatePortLabel();
 }
 
-void TForm1::btnOperateClick(QObject*) {}
+void TForm1::btnOperateClick(QObject*) {
+    if (ServerSocket1->Active()) {
+        ServerSocket1->SetActive(false);
+        btnOperate->setText(QStringLiteral("&Start"));
+        return;
+    }
+    // Released, not deleted, on every path out, also when listening fails below.
+    const TReleasedForm<TfPortSelect> fPortSelect(new TfPortSelect);
+    if (fPortSelect->ShowModal() != mrOk) {
+        MessageDlg(QStringLiteral("Server did not start!"), mtError, {mbOK}, 0);
+        return;
+    }
+    if (!OpenTestFile->Execute()) {
+        MessageDlg(QStringLiteral("Could not start server.\r\nNo file was selected"), mtError, {mbOK}, 0);
+        return;
+    }
+    ServerSocket1->SetPort(fPortSelect->sePort->Value());
+    UpdatePortLabel();
+    ServerSocket1->SetActive(true);
+    btnOperate->setText(QStringLiteral("&Stop"));
+}
+
+void TForm1::ServerSocket1ClientConnect(QObject*, TCustomWinSocket* Socket) {
+    auto copy = std::make_unique<TMemoryStream>();
+    copy->LoadFromFile(OpenTestFile->FileName());
+    Sleep(1000);
+    Label1->SetCaption(QStringLiteral("Connected..."));
+    mmStatus->Lines().Add(QStringLiteral("Connection from ") + PeerText(Socket));
+    // The pumps below may close and release the connection (the client leaves, Stop is pressed).
+    const QPointer<TCustomWinSocket> connection(Socket);
+    Application->ProcessMessages();
+    copy->SetPosition(0);
+    Application->ProcessMessages();
+    if (connection && connection->Connected()) connection->SendStreamThenDrop(std::move(copy));
+}
+
+void TForm1::ServerSocket1ClientWrite(QObject*, TCustomWinSocket* Socket) {
+    mmStatus->Lines().Add(QStringLiteral("Sending data to ") + PeerText(Socket));
+}
+
+void TForm1::ServerSocket1ClientDisconnect(QObject*, TCustomWinSocket* Socket) {
+    Label1->SetCaption(QStringLiteral("Disconnected."));
+    mmStatus->Lines().Add(QStringLiteral("Disconnected from ") + PeerText(Socket));
+}
+
+void TForm1::UpdatePortLabel() {
+    LblPort->SetCaption(QStringLiteral("Using local port ") + QString::number(ServerSocket1->Port()));
+}
 
 void TForm1::About1Click(QObject*) {
     AboutInfo1->Execute();

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QFlags>
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+enum TOpenOption {
+    ofHideReadOnly = 0x1,  // no read-only check box; Qt's dialog never has one
+    ofFileMustExist = 0x2, // only an existing file is accepted; another name is refused, the dialog stays
+    ofEnableSizing = 0x4,  // the dialog can be resized
+};
+Q_DECLARE_FLAGS(TOpenOptions, TOpenOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TOpenOptions)
+
+/// The open-file dialog component: keeps the chosen file's full path between runs. Qt's own dialog
+/// widget is used rather than the desktop's, so it looks and behaves the same on every desktop.
+class TOpenDialog : public QObject {
+    Q_OBJECT
+public:
+    /// The longest path the dialog hands back; its name buffer holds 260 characters with the terminator.
+    static constexpr int maxPath = 259;
+
+    /// The dialog opens over `owner`'s window; `owner` also owns the component.
+    explicit TOpenDialog(QWidget* owner = nullptr);
+
+    TOpenOptions Options() const { return options_; }
+    void SetOptions(TOpenOptions options) { options_ = options; }
+    const QString& FileName() const { return fileName_; }
+    void SetFileName(const QString& fileName) { fileName_ = fileName; }
+
+    /// Shows the dialog modally, all files listed and FileName preselected in its folder. True when
+    /// the user chose a file, FileName then holding its full path; false when the dialog was
+    /// cancelled or the path is longer than maxPath, FileName unchanged.
+    bool Execute();
+
+private:
+    QWidget* Owner() const;
+
+    TOpenOptions options_;
+    QString fileName_;
+};
