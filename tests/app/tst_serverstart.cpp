@@ -4,6 +4,7 @@
 #include "app/fVantrelSrv.h"
 #include "platform/BitBtn.h"
 #include "platform/Label.h"
+#include "platform/Memo.h"
 #include "platform/OpenDialog.h"
 #include "platform/SpinEdit.h"
 #include "platform/sockets/ServerSocket.h"
@@ -123,10 +124,15 @@ class TestServerStart : public QObject {
         return live;
     }
 
-    QString MakeFile(const QString& name) {
+    QString MakeFile(const QString& name, qint64 size = 0) {
         QFile file(scratch_->filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write("test file") == 9 ? file.fileName() : QString();
+        const QByteArray bytes = size ? QByteArray(size, 'v') : QByteArray("test file");
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
     }
+
+    /// A file far larger than loopback buffers, so that a client that does not read keeps its
+    /// transfer pending until Stop.
+    QString LargeFile() { return MakeFile(QStringLiteral("large.bin"), 32 << 20); }
 
 private slots:
     void init() {
@@ -183,21 +189,23 @@ private slots:
 
     void startThenStop() {
         const int port = FreePort();
-        const QString status = form_->Label1->Caption();
-        const Seen started = Start(port, file_);
+        const QString large = LargeFile();
+        const Seen started = Start(port, large);
         QCOMPARE(started.modals, (QStringList{"fPortSelect", "OpenDialog"}));
         QCOMPARE(started.portOffered, QStringLiteral("80"));
         QCOMPARE(form_->btnOperate->text(), QStringLiteral("&Stop"));
         QCOMPARE(form_->LblPort->Caption(), QStringLiteral("Using local port %1").arg(port));
         QCOMPARE(form_->ServerSocket1->Port(), port);
-        QCOMPARE(form_->OpenTestFile->FileName(), file_);
+        QCOMPARE(form_->OpenTestFile->FileName(), large);
         QVERIFY(form_->ServerSocket1->Active());
         QVERIFY(Listening(port));
         QCOMPARE(LivePortDialogs(), 0);
 
-        TLoopbackPeer client(port);
+        TLoopbackPeer client(port, QStringLiteral("127.0.0.1"), 4096);
         QVERIFY(client.Connected());
         QTRY_COMPARE(form_->ServerSocket1->ActiveConnections(), 1);
+        QTRY_COMPARE(form_->Label1->Caption(), QStringLiteral("Connected..."));
+        const int logLines = form_->mmStatus->Lines().Count();
         const Seen stopped = Click();
         QVERIFY(stopped.modals.isEmpty());
         QCOMPARE(form_->btnOperate->text(), QStringLiteral("&Start"));
@@ -205,9 +213,10 @@ private slots:
         QVERIFY(!Listening(port));
         QTRY_VERIFY((client.ReadAvailable(), client.Finished()));
         QCOMPARE(form_->LblPort->Caption(), QStringLiteral("Using local port %1").arg(port));
-        QCOMPARE(form_->Label1->Caption(), status);
+        QCOMPARE(form_->Label1->Caption(), QStringLiteral("Connected..."));
+        QCOMPARE(form_->mmStatus->Lines().Count(), logLines); // no disconnect line for what Stop closed
         QCOMPARE(form_->ServerSocket1->Port(), port);
-        QCOMPARE(form_->OpenTestFile->FileName(), file_);
+        QCOMPARE(form_->OpenTestFile->FileName(), large);
     }
 
     void portInUse() {
@@ -237,9 +246,9 @@ private slots:
 
     void restartAtOnceOnTheSamePort() {
         const int port = FreePort();
-        Start(port, file_);
+        Start(port, LargeFile());
         {
-            TLoopbackPeer client(port);
+            TLoopbackPeer client(port, QStringLiteral("127.0.0.1"), 4096);
             QTRY_COMPARE(form_->ServerSocket1->ActiveConnections(), 1);
             Click();
             QTRY_VERIFY((client.ReadAvailable(), client.Finished()));
