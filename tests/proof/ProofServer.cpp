@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <cerrno>
+
 TProofServer::TProofServer()
     : form_(std::make_unique<TForm1>()), user_([this](QWidget* modal) { Answer(modal); }) {
     // Each line is added by one edit of the document.
@@ -74,4 +76,9 @@ QStringList TProofServer::OtherModals() const {
     for (const ModalAnswerer::Seen& seen : user_.SeenModals())
         if (seen.objectName != QStringLiteral("DefaultErrorBox")) names << seen.objectName;
     return names;
+}
+
+bool IsResetBox(const QString& text) {
+    return text == QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET) ||
+           text == QStringLiteral("Asynchronous socket error %1.").arg(EPIPE);
 }

@@ -47,3 +47,7 @@ private:
     QString file_;
     std::vector<std::chrono::steady_clock::time_point> logTimes_;
 };
+
+/// Whether `text` is the default error box of a connection the client reset (the transport's
+/// error number, whether a send or the poller met the reset first).
+bool IsResetBox(const QString& text);

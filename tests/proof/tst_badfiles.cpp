@@ -118,7 +118,7 @@ private slots:
         QCOMPARE(server.ErrorBoxes(), QStringList{box});
         QVERIFY2(result.orderlyEnd && result.received == 0, qPrintable(result.error));
         const double refusedMs = MillisecondsBetween(result.connectedAt, result.endAt);
-        Figure(("bad_files." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".refused_after").constData(),
+        Figure("bad_files." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".refused_after",
                refusedMs, "ms");
         QVERIFY(refusedMs < 1000); // no pause for a client that cannot be served
         QCOMPARE(server.LogLines(), 0);

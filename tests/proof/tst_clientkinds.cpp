@@ -70,7 +70,7 @@ private slots:
         for (int reader = 0; reader < kSlowReaders; ++reader) {
             const ClientResult& slow = results[reader];
             const double readMs = MillisecondsBetween(slow.firstByteAt, slow.endAt);
-            Figure(("clients.slow_reader_" + QByteArray::number(reader + 1) + "_read_time").constData(), readMs, "ms");
+            Figure("clients.slow_reader_" + QByteArray::number(reader + 1) + "_read_time", readMs, "ms");
             QVERIFY(readMs >= 0.9 * slowReadMs);
             QVERIFY(MillisecondsBetween(crowd.Started(), slow.endAt) > fastEndMs);
         }

@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-
 namespace {
 
 constexpr int kClients = 50;
@@ -29,31 +27,6 @@ using Mode = ClientPlan::Mode;
 Mode ModeOf(int client) {
     if (client % 2 == 0) return Mode::ReadAll;
     return client % 4 == 1 ? Mode::ResetAfter : Mode::CloseAtOnce;
-}
-
-bool IsResetBox(const QString& text) {
-    return text == QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET) ||
-           text == QStringLiteral("Asynchronous socket error %1.").arg(EPIPE);
-}
-
-/// The descriptors of the program's own making: every one but the wake-up descriptors of the
-/// toolkit's worker threads (the file dialog's and the thread pool's), which come and go with those
-/// threads on timers of their own.
-QStringList ProgramDescriptors() {
-    QStringList descriptors = OpenDescriptors();
-    descriptors.removeIf([](const QString& entry) { return entry.endsWith(QStringLiteral("anon_inode:[eventfd]")); });
-    return descriptors;
-}
-
-/// The descriptors opened and closed since `before`.
-QString DescriptorChange(const QStringList& before) {
-    const QStringList now = ProgramDescriptors();
-    QStringList change;
-    for (const QString& entry : now)
-        if (!before.contains(entry)) change << QStringLiteral("+ ") + entry;
-    for (const QString& entry : before)
-        if (!now.contains(entry)) change << QStringLiteral("- ") + entry;
-    return change.join(QStringLiteral("; "));
 }
 
 } // namespace

@@ -64,8 +64,8 @@ private slots:
         Figure("load.clients", kClients, "clients");
         Figure("load.file_load_time", loadMs, "ms");
         for (int k = 1; k <= kClients; ++k) {
-            Figure(("load.announced_" + QByteArray::number(k)).constData(), announced[k - 1], "ms");
-            Figure(("load.first_byte_" + QByteArray::number(k)).constData(), firstBytes[k - 1], "ms");
+            Figure("load.announced_" + QByteArray::number(k), announced[k - 1], "ms");
+            Figure("load.first_byte_" + QByteArray::number(k), firstBytes[k - 1], "ms");
             QVERIFY2(announced[k - 1] <= k * perClientMs + kSlackMs, qPrintable(QString::number(k)));
         }
         QVERIFY(firstBytes.back() <= kClients * perClientMs + kSlackMs);

@@ -77,9 +77,9 @@ private slots:
         QCOMPARE(server.ErrorBoxes(), QStringList{"Out of memory while expanding memory stream."});
         QVERIFY2(result.orderlyEnd && result.received == 0, qPrintable(result.error));
         QCOMPARE(server.LogLines(), 3);
-        Figure(("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".file_size").constData(),
+        Figure("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".file_size",
                size / 1048576.0, "MiB");
-        Figure(("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".rss_peak").constData(),
+        Figure("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".rss_peak",
                PeakResidentBytes() / 1048576.0, "MiB");
 
         QVERIFY(!WritePatternFile(path, kFits).isEmpty());
