@@ -33,11 +33,7 @@ private slots:
         TProofServer server;
         QVERIFY(server.Start(file));
         const auto timeout = std::chrono::milliseconds(static_cast<int>(kClients * perClientMs) + 30000);
-        std::vector<ClientPlan> plans(kClients);
-        for (ClientPlan& plan : plans) {
-            plan.port = static_cast<quint16>(server.Port());
-            plan.timeout = timeout;
-        }
+        const std::vector<ClientPlan> plans(kClients, server.Client(ClientPlan::Mode::ReadAll, timeout));
         TCrowd crowd(plans);
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * kClients, static_cast<int>(timeout.count()));
         const std::vector<ClientResult> results = crowd.Results();

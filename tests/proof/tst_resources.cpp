@@ -23,19 +23,6 @@ class ProofResources : public QObject {
 
     QTemporaryDir scratch_;
 
-    /// Serves one client; returns how long after connecting its first byte came.
-    double ServeOne(TProofServer& server, const QByteArray& digest) {
-        ClientPlan plan;
-        plan.port = static_cast<quint16>(server.Port());
-        TCrowd crowd({plan});
-        const int lines = server.LogLines() + 3;
-        [&] { QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000); }();
-        const ClientResult result = crowd.Results()[0];
-        QString why;
-        [&] { QVERIFY2(ReceivedExactly(result, kFileSize, digest, &why), qPrintable(why)); }();
-        return static_cast<double>(result.FirstByteDelay().count());
-    }
-
 private slots:
     void longLogKeepsEveryLine() {
         const QString file = WritePatternFile(scratch_.filePath(QStringLiteral("log.bin")), kFileSize);
@@ -43,7 +30,7 @@ private slots:
         const double loadMs = LoadMilliseconds(file);
         TProofServer server;
         QVERIFY(server.Start(file));
-        const double emptyLogDelay = ServeOne(server, digest);
+        const double emptyLogDelay = ServeOneReader(server, kFileSize, digest).FirstByteDelay().count();
 
         const int64_t residentBefore = ResidentBytes();
         TMemoLines& lines = server.Form().mmStatus->Lines();
@@ -59,7 +46,7 @@ private slots:
         // The window lays the long text out once the loop runs again; a client meanwhile would wait
         // for that, which a log that grows line by line never makes it do.
         QTest::qWait(200);
-        const double longLogDelay = ServeOne(server, digest);
+        const double longLogDelay = ServeOneReader(server, kFileSize, digest).FirstByteDelay().count();
 
         QCOMPARE(lines.Count(), kLogLines + 3);
         QVERIFY(lines[0].startsWith(QStringLiteral("Connection from ")));

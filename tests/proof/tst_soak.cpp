@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 namespace {
 
 using Mode = ClientPlan::Mode;
@@ -54,12 +53,9 @@ class ProofSoak : public QObject {
         std::vector<ClientPlan> plans;
         int lines = server.LogLines(), resets = 0;
         for (int client = 0; client < clients; ++client) {
-            ClientPlan plan;
-            plan.mode = kModes[client % std::size(kModes)];
-            plan.port = static_cast<quint16>(server.Port());
+            ClientPlan plan = server.Client(kModes[client % std::size(kModes)], std::chrono::seconds(2 * clients + 60));
             plan.bytes = plan.mode == Mode::ResetAfter ? 64 << 10 : 4096;
             plan.bytesPerSecond = 4 << 20;
-            plan.timeout = std::chrono::seconds(2 * clients + 60);
             plans.push_back(plan);
             lines += LinesOf(plan.mode);
             resets += plan.mode == Mode::ResetAfter;
