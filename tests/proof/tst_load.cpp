@@ -1,5 +1,6 @@
-// Twenty clients at the same moment, four times the listen backlog: every one is let in and
-// receives the exact file, and the connections are announced one pause after another.
+// Twenty clients at the same moment, four times a backlog of 5 (which on Linux stranded some of
+// them): every one is let in and receives the exact file, and the connections are announced one
+// pause after another.
 #include "tests/proof/Crowd.h"
 #include "tests/proof/Figures.h"
 #include "tests/proof/ProofFiles.h"
@@ -13,8 +14,7 @@
 
 namespace {
 
-constexpr int kBacklog = 5;
-constexpr int kClients = 4 * kBacklog;
+constexpr int kClients = 4 * 5;
 constexpr int64_t kFileSize = 1 << 20;
 
 } // namespace
