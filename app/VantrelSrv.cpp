@@ -2,9 +2,12 @@
 
 #include "platform/Application.h"
 
+#include <QIcon>
+
 int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     Application->Initialize();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/VantrelSrv.xpm")));
     Application->SetTitle(QStringLiteral("Vantrel Server"));
     Application->CreateForm(Form1);
     Application->Run();

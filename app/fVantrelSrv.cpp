@@ -2,6 +2,7 @@
 
 #include "ui_fVantrelSrv.h"
 
+#include "about/AboutInfo.h"
 #include "app/fPort.h"
 
 #include "platform/Application.h"
@@ -9,14 +10,29 @@
 #include "platform/FilePath.h"
 #include "platform/Guard.h"
 #include "platform/Label.h"
+#include "platform/MemoryStream.h"
 #include "platform/MessageDlg.h"
 #include "platform/OpenDialog.h"
+#include "platform/Memo.h"
+#include "platform/Sleep.h"
 #include "platform/SpinEdit.h"
 #include "platform/sockets/ServerSocket.h"
 
 #include <QLayout>
+#include <QPointer>
 
 TForm1* Form1 = nullptr;
+
+namespace {
+
+/// The peer as the log names it: host name, " - ", address, both read afresh from the connection,
+/// the host name first.
+QString PeerText(TCustomWinSocket* Socket) {
+    const QString host = Socket->RemoteHost();
+    return host + QStringLiteral(" - ") + Socket->RemoteAddress();
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
@@ -46,8 +62,18 @@ void TForm1::CreateComponents() {
     ServerSocket1 = new TServerSocket(this);
     ServerSocket1->SetPort(80);
     ServerSocket1->SetServerType(stNonBlocking);
+    ServerSocket1->OnClientConnect = [this](QObject* Sender, TCustomWinSocket* Socket) {
+        ServerSocket1ClientConnect(Sender, Socket);
+    };
+    ServerSocket1->OnClientDisconnect = [this](QObject* Sender, TCustomWinSocket* Socket) {
+        ServerSocket1ClientDisconnect(Sender, Socket);
+    };
+    ServerSocket1->OnClientWrite = [this](QObject* Sender, TCustomWinSocket* Socket) {
+        ServerSocket1ClientWrite(Sender, Socket);
+    };
     OpenTestFile = new TOpenDialog(this);
     OpenTestFile->SetOptions(ofHideReadOnly | ofFileMustExist | ofEnableSizing);
+    AboutInfo1 = new TAboutInfo(this); // reads the version record before FormCreate runs
 }
 
 void TForm1::BindEvents() {
@@ -58,6 +84,7 @@ void TForm1::BindEvents() {
 
 void TForm1::FormCreate(QObject*) {
     Application->SetHelpFile(ExtractFilePath(Application->ExeName()) + QStringLiteral("/Help/Vantrel.hlp"));
+    setWindowTitle(windowTitle() + QStringLiteral(" V.") + AboutInfo1->FileVersion());
     UpdatePortLabel();
 }
 
@@ -83,11 +110,36 @@ void TForm1::btnOperateClick(QObject*) {
     btnOperate->setText(QStringLiteral("&Stop"));
 }
 
+void TForm1::ServerSocket1ClientConnect(QObject*, TCustomWinSocket* Socket) {
+    auto copy = std::make_unique<TMemoryStream>();
+    copy->LoadFromFile(OpenTestFile->FileName());
+    Sleep(1000);
+    Label1->SetCaption(QStringLiteral("Connected..."));
+    mmStatus->Lines().Add(QStringLiteral("Connection from ") + PeerText(Socket));
+    // The pumps below may close and release the connection (the client leaves, Stop is pressed).
+    const QPointer<TCustomWinSocket> connection(Socket);
+    Application->ProcessMessages();
+    copy->SetPosition(0);
+    Application->ProcessMessages();
+    if (connection && connection->Connected()) connection->SendStreamThenDrop(std::move(copy));
+}
+
+void TForm1::ServerSocket1ClientWrite(QObject*, TCustomWinSocket* Socket) {
+    mmStatus->Lines().Add(QStringLiteral("Sending data to ") + PeerText(Socket));
+}
+
+void TForm1::ServerSocket1ClientDisconnect(QObject*, TCustomWinSocket* Socket) {
+    Label1->SetCaption(QStringLiteral("Disconnected."));
+    mmStatus->Lines().Add(QStringLiteral("Disconnected from ") + PeerText(Socket));
+}
+
 void TForm1::UpdatePortLabel() {
     LblPort->SetCaption(QStringLiteral("Using local port ") + QString::number(ServerSocket1->Port()));
 }
 
-void TForm1::About1Click(QObject*) {}
+void TForm1::About1Click(QObject*) {
+    AboutInfo1->Execute();
+}
 
 void TForm1::VantrelHelp1Click(QObject*) {
     Application->HelpCommand(HELP_CONTENTS, 0);

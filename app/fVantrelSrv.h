@@ -8,6 +8,8 @@ namespace Ui {
 class TForm1;
 }
 class QPushButton;
+class TAboutInfo;
+class TCustomWinSocket;
 class TLabel;
 class TMemo;
 class TOpenDialog;
@@ -22,6 +24,9 @@ public:
     ~TForm1() override;
 
     void btnOperateClick(QObject* Sender);
+    void ServerSocket1ClientConnect(QObject* Sender, TCustomWinSocket* Socket);
+    void ServerSocket1ClientDisconnect(QObject* Sender, TCustomWinSocket* Socket);
+    void ServerSocket1ClientWrite(QObject* Sender, TCustomWinSocket* Socket);
     void About1Click(QObject* Sender);
     void FormCreate(QObject* Sender);
     void VantrelHelp1Click(QObject* Sender);
@@ -41,6 +46,7 @@ public:
     QPushButton* btnOperate;
     TMemo* mmStatus;
     TOpenDialog* OpenTestFile;
+    TAboutInfo* AboutInfo1;
 };
 
 extern TForm1* Form1;

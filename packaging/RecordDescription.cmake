@@ -1,0 +1,19 @@
+# Reads values from the description of the program's version record (about/VantrelSrv.verinfo), so
+# that the package and the record the program carries never disagree.
+
+# vantrel_record_value(FILE SECTION KEY OUT): the value of `KEY = value` in `[SECTION]`; a missing key
+# stops the configuration. Lines starting with # are comments.
+function(vantrel_record_value file section key out)
+  file(STRINGS "${file}" lines ENCODING UTF-8)
+  set(current "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[(.*)\\]$")
+      set(current "${CMAKE_MATCH_1}")
+    elseif(current STREQUAL section AND line MATCHES "^${key}[ \t]*=(.*)$")
+      string(STRIP "${CMAKE_MATCH_1}" value)
+      set(${out} "${value}" PARENT_SCOPE)
+      return()
+    endif()
+  endforeach()
+  message(FATAL_ERROR "${file}: no ${key} in [${section}]")
+endfunction()
