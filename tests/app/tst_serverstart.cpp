@@ -4,6 +4,7 @@
 #include "app/fVantrelSrv.h"
 #include "platform/BitBtn.h"
 #include "platform/Label.h"
+#include "platform/Memo.h"
 #include "platform/OpenDialog.h"
 #include "platform/SpinEdit.h"
 #include "platform/sockets/ServerSocket.h"
@@ -123,9 +124,10 @@ class TestServerStart : public QObject {
         return live;
     }
 
-    QString MakeFile(const QString& name) {
+    QString MakeFile(const QString& name, const QByteArray& bytes = "test file") {
         QFile file(scratch_->filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write("test file") == 9 ? file.fileName() : QString();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName()
+                                                                                    : QString();
     }
 
 private slots:
@@ -181,33 +183,41 @@ private slots:
         QCOMPARE(LivePortDialogs(), 0);
     }
 
-    void startThenStop() {
+    // Stop while a client is being served: a file far larger than what the client's small buffer
+    // and the kernel take in, and a client that reads nothing, keep the transfer open until Stop.
+    void startThenStopWhileServing() {
+        const QString large = MakeFile(QStringLiteral("large.bin"), PatternBytes(8 * 1024 * 1024));
         const int port = FreePort();
-        const QString status = form_->Label1->Caption();
-        const Seen started = Start(port, file_);
+        const Seen started = Start(port, large);
         QCOMPARE(started.modals, (QStringList{"fPortSelect", "OpenDialog"}));
         QCOMPARE(started.portOffered, QStringLiteral("80"));
         QCOMPARE(form_->btnOperate->text(), QStringLiteral("&Stop"));
         QCOMPARE(form_->LblPort->Caption(), QStringLiteral("Using local port %1").arg(port));
         QCOMPARE(form_->ServerSocket1->Port(), port);
-        QCOMPARE(form_->OpenTestFile->FileName(), file_);
+        QCOMPARE(form_->OpenTestFile->FileName(), large);
         QVERIFY(form_->ServerSocket1->Active());
-        QVERIFY(Listening(port));
         QCOMPARE(LivePortDialogs(), 0);
 
-        TLoopbackPeer client(port);
+        TLoopbackPeer client(port, QStringLiteral("127.0.0.1"), 4096);
         QVERIFY(client.Connected());
-        QTRY_COMPARE(form_->ServerSocket1->ActiveConnections(), 1);
+        QTRY_VERIFY(form_->mmStatus->toPlainText().contains(QStringLiteral("Sending data to")));
+        QCOMPARE(form_->ServerSocket1->ActiveConnections(), 1);
+        const QString status = form_->Label1->Caption();
+        const QString log = form_->mmStatus->toPlainText();
+
         const Seen stopped = Click();
         QVERIFY(stopped.modals.isEmpty());
         QCOMPARE(form_->btnOperate->text(), QStringLiteral("&Start"));
         QVERIFY(!form_->ServerSocket1->Active());
         QVERIFY(!Listening(port));
         QTRY_VERIFY((client.ReadAvailable(), client.Finished()));
-        QCOMPARE(form_->LblPort->Caption(), QStringLiteral("Using local port %1").arg(port));
+        QVERIFY(client.Received().size() < 8 * 1024 * 1024);
+        QTest::qWait(50);
+        QCOMPARE(form_->mmStatus->toPlainText(), log);
         QCOMPARE(form_->Label1->Caption(), status);
+        QCOMPARE(form_->LblPort->Caption(), QStringLiteral("Using local port %1").arg(port));
         QCOMPARE(form_->ServerSocket1->Port(), port);
-        QCOMPARE(form_->OpenTestFile->FileName(), file_);
+        QCOMPARE(form_->OpenTestFile->FileName(), large);
     }
 
     void portInUse() {
@@ -240,10 +250,10 @@ private slots:
         Start(port, file_);
         {
             TLoopbackPeer client(port);
-            QTRY_COMPARE(form_->ServerSocket1->ActiveConnections(), 1);
-            Click();
-            QTRY_VERIFY((client.ReadAvailable(), client.Finished()));
+            QTRY_VERIFY_WITH_TIMEOUT((client.ReadAvailable(), client.Finished()), 10000);
+            QCOMPARE(client.Received(), QByteArray("test file"));
         }
+        Click();
         const Seen restarted = Start(port, file_);
         QCOMPARE(restarted.messages, QStringList());
         QCOMPARE(form_->btnOperate->text(), QStringLiteral("&Stop"));

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under Xvfb, as a person starts and stops it: Start, a port typed into the port
-# dialog, a file chosen in the open-file dialog, a real client connecting to that port; then Stop
-# closing that client's connection and the listener.
+# dialog, a file chosen in the open-file dialog, a real client on that port receiving that file;
+# then Stop closing the listener.
 source "$(dirname "$0")/lib.sh"
 start_x
 start_server
@@ -29,13 +29,13 @@ xdotool key Return
 
 for _ in $(seq 100); do listening "$port" && break; sleep 0.05; done
 listening "$port" || fail "nothing listens on port $port after Start"
-exec 3<>"/dev/tcp/127.0.0.1/$port" || fail "a client could not connect to port $port"
+timeout 10 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && cat <&3' _ "$port" >"$WORK/received" \
+  || fail "a client on port $port was not served to the end"
+cmp -s "$WORK/test file.bin" "$WORK/received" || fail "the client received other bytes than the chosen file"
 
 xdotool windowfocus --sync "$WINDOW"
 xdotool key alt+s
-timeout 10 cat <&3 >/dev/null || fail "Stop did not close the client's connection"
-exec 3<&-
 for _ in $(seq 100); do listening "$port" || break; sleep 0.05; done
 listening "$port" && fail "port $port still listens after Stop"
 alive || fail "the program died"
-echo "served a client on port $port; Stop closed it"
+echo "served the chosen file on port $port; Stop closed the listener"
