@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstdint>
+
+struct TReading {
+    int64_t bytes = 0;
+    double seconds = 0; // from the first byte to the end
+};
+
+/// Connects to the loopback listener at `port` (retrying for two seconds while nothing listens yet)
+/// and reads until the server closes, into a large buffer, touching nothing else.
+TReading ReadEverything(int port);
