@@ -32,9 +32,10 @@ TFileDescriptor Connect(int port) {
 TReading ReadEverything(int port) {
     using Clock = std::chrono::steady_clock;
     const TFileDescriptor socket = Connect(port);
+    const Clock::time_point connected = Clock::now();
     std::vector<char> buffer(1 << 20);
     TReading reading;
-    Clock::time_point first;
+    Clock::time_point first = connected;
     for (;;) {
         const ssize_t got = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
         if (got <= 0) break;
@@ -42,5 +43,6 @@ TReading ReadEverything(int port) {
         reading.bytes += got;
     }
     reading.seconds = std::chrono::duration<double>(Clock::now() - first).count();
+    reading.firstByteSeconds = std::chrono::duration<double>(first - connected).count();
     return reading;
 }

@@ -4,7 +4,8 @@
 
 struct TReading {
     int64_t bytes = 0;
-    double seconds = 0; // from the first byte to the end
+    double seconds = 0;          // from the first byte to the end
+    double firstByteSeconds = 0; // from the connect to the first byte
 };
 
 /// Connects to the loopback listener at `port` (retrying for two seconds while nothing listens yet)
