@@ -19,6 +19,8 @@ TFileDescriptor Connect(int port) {
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     for (int attempt = 0; attempt < 200; ++attempt) {
         TFileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const timeval stall{30, 0}; // a server that stops sending ends the reading, not the benchmark
+        ::setsockopt(socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
         if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) return socket;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

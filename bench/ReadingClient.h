@@ -9,5 +9,5 @@ struct TReading {
 };
 
 /// Connects to the loopback listener at `port` (retrying for two seconds while nothing listens yet)
-/// and reads until the server closes, into a large buffer, touching nothing else.
+/// and reads until the server closes or stalls for 30 s, into a large buffer, touching nothing else.
 TReading ReadEverything(int port);
