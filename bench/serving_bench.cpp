@@ -110,7 +110,7 @@ int main(int argc, char* argv[]) {
 
     const char* names[] = {"program", "bare", "socat"};
     std::map<std::string, TSeries> series;
-    std::vector<double> loads;
+    std::vector<double> loads; // the program's load is not seen from outside: this process's, twice a round
     for (int round = 0; round < rounds; ++round) {
         loads.push_back(LoadSeconds(path));
         TRun runs[3];
@@ -121,7 +121,8 @@ int main(int argc, char* argv[]) {
                           : which == 1 ? RunBareProcess(file.Memory(), file.Size())
                                        : RunSocat(path);
         }
-        std::printf("round %d (load %.0f ms):", round + 1, loads.back() * 1e3);
+        loads.push_back(LoadSeconds(path));
+        std::printf("round %d (loads %.0f, %.0f ms):", round + 1, loads.end()[-2] * 1e3, loads.back() * 1e3);
         for (int i = 0; i < 3; ++i) {
             if (runs[i].bytes != file.Size()) {
                 std::printf("\n%s delivered %lld of %lld bytes\n", names[i],
@@ -149,16 +150,15 @@ int main(int argc, char* argv[]) {
 
     const TSeries& program = series["program"];
     const double overFile = (Median(program.peakRss) - static_cast<double>(file.Size())) / kMiB;
-    std::vector<double> lateness; // beyond the pause and the load, per round
-    for (int i = 0; i < rounds; ++i)
-        lateness.push_back((program.firstByte[i] - kPauseSeconds - loads[i]) * 1e3);
+    // Loads vary by a tenth from one to the next: the medians of both are compared, not single rounds.
+    const double lateness = (Median(program.firstByte) - kPauseSeconds - Median(loads)) * 1e3;
     std::printf("against the goals (ratios: median of the rounds' ratios):\n");
     const double versusBare = MedianRatio(program.throughput, series["bare"].throughput);
     const double versusSocat = MedianRatio(program.throughput, series["socat"].throughput);
     Verdict("throughput program/bare", versusBare, "", ">= 0.95", versusBare >= 0.95);
     Verdict("throughput program/socat", versusSocat, "", ">= 2.5", versusSocat >= 2.5);
     Verdict("peak RSS beyond the one copy", overFile, "MiB", "<= 64", overFile <= 64);
-    Verdict("first byte beyond pause + load", Median(lateness), "ms", "<= 50", Median(lateness) <= 50);
+    Verdict("first byte beyond pause + load", lateness, "ms", "<= 50", lateness <= 50);
     std::printf("  %-34s %9.2f\n", "CPU per GiB program/bare",
                 MedianRatio(program.cpuPerGiB, series["bare"].cpuPerGiB));
     std::printf("  %-34s %9.2f\n", "throughput bare/socat",
