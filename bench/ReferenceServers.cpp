@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -27,6 +28,14 @@ TRun FromReading(const TReading& reading) {
 
 double Seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
+
+/// Waits for `child` to end; its user and system CPU seconds.
+double ChildCpuSeconds(pid_t child) {
+    rusage usage{};
+    int status = 0;
+    ::wait4(child, &status, 0, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
 }
 
 } // namespace
@@ -69,6 +78,20 @@ TRun RunBare(const char* data, int64_t size) {
     return ServeWhileReading(port, [&] { ServeOnceBare(listener.Get(), data, size); });
 }
 
+TRun RunBareProcess(const char* data, int64_t size) {
+    int port = 0;
+    const TFileDescriptor listener = Listener(port);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ServeOnceBare(listener.Get(), data, size); // raw system calls only: safe in a forked child
+        ::_exit(0);
+    }
+    if (child < 0) return {};
+    TRun run = FromReading(ReadEverything(port));
+    run.cpuSeconds = ChildCpuSeconds(child);
+    return run;
+}
+
 TRun RunSocat(const std::string& path) {
     const int port = FreePort();
     const std::string source = "FILE:" + path;
@@ -79,11 +102,7 @@ TRun RunSocat(const std::string& path) {
     pid_t socat = 0;
     if (::posix_spawnp(&socat, "socat", nullptr, nullptr, arguments.data(), environ) != 0) return {};
     TRun run = FromReading(ReadEverything(port));
-    rusage usage{};
-    int status = 0;
-    ::wait4(socat, &status, 0, &usage);
-    run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-    run.peakRssBytes = static_cast<int64_t>(usage.ru_maxrss) * 1024;
+    run.cpuSeconds = ChildCpuSeconds(socat);
     return run;
 }
 
@@ -102,6 +121,7 @@ double Median(std::vector<double> values) {
 
 double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {
     std::vector<double> ratios;
-    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) ratios.push_back(a[i] / b[i]);
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        ratios.push_back(a[i] / b[i]);
     return Median(ratios);
 }

@@ -13,7 +13,7 @@ struct TRun {
     double seconds = 0;          // first byte to end, as the client saw it
     double firstByteSeconds = 0; // connect to first byte
     double cpuSeconds = 0;       // of the serving thread or process
-    int64_t peakRssBytes = 0;    // of the serving process, where it has one of its own
+    int64_t peakRssBytes = 0;    // of the program's process (a spawned socat's would count this one's)
 };
 
 /// A loopback listener on a port of the kernel's choosing, returned in `port`.
@@ -28,6 +28,9 @@ TRun ServeWhileReading(int port, const std::function<void()>& serve);
 /// The bare reference: this thread accepts one client and sends it `size` bytes from `data` in
 /// 4096-byte pieces over epoll.
 TRun RunBare(const char* data, int64_t size);
+/// The same loop in a child process of its own, as the program and socat are: a client in another
+/// process costs more per wake-up than one in another thread. CPU is the child's.
+TRun RunBareProcess(const char* data, int64_t size);
 /// socat serving the file at `path` once (`socat -u FILE:... TCP-LISTEN:...`), read by this thread.
 TRun RunSocat(const std::string& path);
 

@@ -5,6 +5,7 @@
 #include "platform/Memo.h"
 #include "platform/OpenDialog.h"
 #include "platform/sockets/ServerSocket.h"
+#include "tests/sockets/LoopbackPeer.h"
 #include "tests/sockets/SocketProbes.h"
 #include "tests/support/ModalAnswerer.h"
 #include "tests/support/TestClient.h"
@@ -439,6 +440,25 @@ private slots:
         QCOMPARE(form_->ServerSocket1->ActiveConnections(), 0);
         QVERIFY(!form_->ServerSocket1->Active());
         QCOMPARE(watch_->LogLines(), lines.mid(0, 2));
+        QCOMPARE(Boxes(), QStringList{box});
+    }
+
+    // A peer that resets during the pause can no longer be named: the first line fails, and the
+    // connection is let go at once, with the label already set and nothing logged.
+    void peerGoneBeforeTheFirstLine() {
+        const quint16 port = Listen(WriteFile("test.bin", PatternBytes(1000)));
+        TLoopbackPeer peer(port);
+        QVERIFY(peer.Connected());
+        watch_->DuringNextPause([&peer] { peer.Reset(); });
+        const QString box = QStringLiteral("DefaultErrorBox: Vantrel Server: Windows socket error: Transport "
+                                           "endpoint is not connected (%1), on API 'getpeername'")
+                                .arg(ENOTCONN);
+        QTRY_COMPARE(Boxes(), QStringList{box});
+        watch_->JoinAction();
+        QCOMPARE(watch_->Texts(), QStringList{kHandled});
+        QCOMPARE(form_->Label1->Caption(), QStringLiteral("Connected..."));
+        QCOMPARE(form_->ServerSocket1->ActiveConnections(), 0);
+        QTest::qWait(100); // the reset's own notification went with the connection
         QCOMPARE(Boxes(), QStringList{box});
     }
 

@@ -53,13 +53,15 @@ free_port() {
   fail "no free port found"
 }
 
-# Starts serving as a person does: Start, port $1 typed into the port dialog, file $2 chosen in the
-# open-file dialog; returns once the port listens.
+# Starts serving as a person does: Start, port $1 typed into the port dialog (which must open at its
+# design place and size), file $2 chosen in the open-file dialog; returns once the port listens.
 start_serving() {
   xdotool windowfocus --sync "$WINDOW"
   xdotool key --window "$WINDOW" alt+s
-  local dialog files
+  local dialog files geometry
   dialog=$(wait_window '^Port Selection$') || fail "Start did not open the port dialog"
+  geometry=$(xdotool getwindowgeometry "$dialog" | awk '/Position:/ {p = $2} /Geometry:/ {g = $2} END {print p, g}')
+  [[ $geometry == "270,141 251x91" ]] || fail "the port dialog is at and of '$geometry', not its design place and size"
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 20 "$1"
   xdotool key Tab Return
