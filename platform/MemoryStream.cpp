@@ -1,5 +1,6 @@
 #include "platform/MemoryStream.h"
 
+#include "platform/AvailableMemory.h"
 #include "platform/Exceptions.h"
 #include "platform/FileDescriptor.h"
 
@@ -11,10 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <limits>
 #include <new>
-#include <string>
 
 namespace {
 
@@ -26,18 +24,6 @@ TFileDescriptor OpenRegularFile(const QString& path, int64_t& size) {
         throw EFOpenError(QStringLiteral("Cannot open file %1").arg(path));
     size = status.st_size;
     return file;
-}
-
-/// What the kernel reckons can be allocated without swapping; the largest value when it does not say.
-/// Under overcommit an allocation beyond it succeeds and the process is killed while filling it.
-int64_t AvailableMemory() {
-    std::ifstream meminfo("/proc/meminfo");
-    std::string key;
-    int64_t kibibytes = 0;
-    std::string unit;
-    while (meminfo >> key >> kibibytes >> unit)
-        if (key == "MemAvailable:") return kibibytes * 1024;
-    return std::numeric_limits<int64_t>::max();
 }
 
 /// Reads until `size` bytes arrived or the file ends early; returns how many arrived.

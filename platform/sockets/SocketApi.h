@@ -11,7 +11,8 @@
 /// Thin wrappers over the socket calls: descriptors are opened non-blocking and close-on-exec in the
 /// same call, EINTR is retried, and failures come back as errno values or ESocketError.
 
-/// A non-blocking IPv4 listener on every local address at `port`, backlog 5, SO_REUSEADDR set.
+/// A non-blocking IPv4 listener on every local address at `port`, the system's largest backlog,
+/// SO_REUSEADDR set.
 /// Raises "Can't create new socket", or the socket error naming "bind" or "listen".
 TFileDescriptor OpenListener(int port);
 

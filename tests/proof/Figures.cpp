@@ -1,0 +1,82 @@
+#include "tests/proof/Figures.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <malloc.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cstdio>
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's own count; g++ ships the runtime without its interface headers.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+namespace {
+
+std::atomic<int> brokenPipes{0};
+
+void OnBrokenPipe(int) {
+    brokenPipes.fetch_add(1, std::memory_order_relaxed);
+}
+
+int64_t StatusBytes(const QByteArray& key) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+} // namespace
+
+void Figure(const char* name, double value, const char* unit) {
+    std::printf("FIGURE %-44s %14.3f %s\n", name, value, unit);
+    std::fflush(stdout);
+}
+
+int64_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return static_cast<int64_t>(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 heap = mallinfo2();
+    return static_cast<int64_t>(heap.uordblks + heap.hblkhd);
+#endif
+}
+
+int64_t ResidentBytes() {
+    return StatusBytes("VmRSS:");
+}
+
+int64_t PeakResidentBytes() {
+    return StatusBytes("VmHWM:");
+}
+
+QStringList OpenDescriptors() {
+    QStringList descriptors;
+    const QDir table(QStringLiteral("/proc/self/fd"));
+    for (const QString& entry : table.entryList(QDir::Files | QDir::System))
+        descriptors << entry + QStringLiteral(" -> ") + QFile::symLinkTarget(table.filePath(entry));
+    return descriptors;
+}
+
+bool UnderSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    return false;
+#endif
+}
+
+void CountBrokenPipes() {
+    struct sigaction action {};
+    action.sa_handler = OnBrokenPipe;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+}
+
+int BrokenPipes() {
+    return brokenPipes.load(std::memory_order_relaxed);
+}

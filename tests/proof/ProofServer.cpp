@@ -1,0 +1,77 @@
+#include "tests/proof/ProofServer.h"
+
+#include "app/fPort.h"
+#include "platform/BitBtn.h"
+#include "platform/Memo.h"
+#include "platform/SpinEdit.h"
+#include "platform/sockets/ServerSocket.h"
+#include "tests/sockets/SocketProbes.h"
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTextDocument>
+
+TProofServer::TProofServer()
+    : form_(std::make_unique<TForm1>()), user_([this](QWidget* modal) { Answer(modal); }) {
+    // Each line is added by one edit of the document.
+    QObject::connect(form_->mmStatus->document(), &QTextDocument::contentsChange, [this](int, int, int added) {
+        if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
+    });
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+TProofServer::~TProofServer() = default;
+
+void TProofServer::Answer(QWidget* modal) {
+    if (auto* dialog = qobject_cast<TfPortSelect*>(modal)) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QTest::keyClicks(dialog->sePort, QString::number(port_));
+        QTest::mouseClick(dialog->bbtnOk, Qt::LeftButton);
+    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        name->setText(file_);
+        QTest::keyClick(name, Qt::Key_Return);
+    } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        box->button(QMessageBox::Ok)->click();
+    }
+}
+
+bool TProofServer::Start(const QString& file) {
+    port_ = FreePort();
+    file_ = file;
+    QTest::mouseClick(form_->btnOperate, Qt::LeftButton);
+    return form_->ServerSocket1->Active();
+}
+
+bool TProofServer::Stop() {
+    QTest::mouseClick(form_->btnOperate, Qt::LeftButton);
+    return !form_->ServerSocket1->Active();
+}
+
+int TProofServer::LogLines() const {
+    return form_->mmStatus->Lines().Count();
+}
+
+QString TProofServer::LogLine(int index) const {
+    return form_->mmStatus->Lines()[index];
+}
+
+QStringList TProofServer::ErrorBoxes() const {
+    QStringList texts;
+    for (const ModalAnswerer::Seen& seen : user_.SeenModals())
+        if (seen.objectName == QStringLiteral("DefaultErrorBox")) texts << seen.text;
+    return texts;
+}
+
+QStringList TProofServer::OtherModals() const {
+    QStringList names;
+    for (const ModalAnswerer::Seen& seen : user_.SeenModals())
+        if (seen.objectName != QStringLiteral("DefaultErrorBox")) names << seen.objectName;
+    return names;
+}

@@ -1,0 +1,168 @@
+// Fifty clients, every other one misbehaving (a reset in mid-transfer or a close during the pause):
+// the others receive the exact file, each reset gives its one error box, no signal reaches the
+// program, and after Stop its descriptors and heap are back where they were before Start.
+#include "platform/sockets/ServerSocket.h"
+#include "tests/proof/Crowd.h"
+#include "tests/proof/Figures.h"
+#include "tests/proof/ProofFiles.h"
+#include "tests/proof/ProofServer.h"
+#include "tests/support/TestMain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+
+namespace {
+
+constexpr int kClients = 50;
+// Larger than what the loopback buffers take before a client that has read 64 KiB resets, so that
+// every reset meets a transfer still pending.
+constexpr int64_t kFileSize = 8 << 20;
+constexpr int64_t kResetAfter = 64 << 10;
+// What the heap may keep after Stop: the log's new lines and the toolkit's caches, far less than
+// one copy of the file.
+constexpr int64_t kHeapSlack = 1 << 20;
+
+using Mode = ClientPlan::Mode;
+
+Mode ModeOf(int client) {
+    if (client % 2 == 0) return Mode::ReadAll;
+    return client % 4 == 1 ? Mode::ResetAfter : Mode::CloseAtOnce;
+}
+
+bool IsResetBox(const QString& text) {
+    return text == QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET) ||
+           text == QStringLiteral("Asynchronous socket error %1.").arg(EPIPE);
+}
+
+/// The descriptors of the program's own making: every one but the wake-up descriptors of the
+/// toolkit's worker threads (the file dialog's and the thread pool's), which come and go with those
+/// threads on timers of their own.
+QStringList ProgramDescriptors() {
+    QStringList descriptors = OpenDescriptors();
+    descriptors.removeIf([](const QString& entry) { return entry.endsWith(QStringLiteral("anon_inode:[eventfd]")); });
+    return descriptors;
+}
+
+/// The descriptors opened and closed since `before`.
+QString DescriptorChange(const QStringList& before) {
+    const QStringList now = ProgramDescriptors();
+    QStringList change;
+    for (const QString& entry : now)
+        if (!before.contains(entry)) change << QStringLiteral("+ ") + entry;
+    for (const QString& entry : before)
+        if (!now.contains(entry)) change << QStringLiteral("- ") + entry;
+    return change.join(QStringLiteral("; "));
+}
+
+} // namespace
+
+class ProofFaults : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch_;
+    QString file_;
+    QByteArray digest_;
+
+    ClientPlan Plan(Mode mode, const TProofServer& server) const {
+        ClientPlan plan;
+        plan.mode = mode;
+        plan.port = static_cast<quint16>(server.Port());
+        plan.bytes = kResetAfter;
+        plan.timeout = std::chrono::seconds(kClients * 2 + 60);
+        return plan;
+    }
+
+    /// One client served whole: the program is alive and still listening.
+    void ServeOne(TProofServer& server) {
+        TCrowd one({Plan(Mode::ReadAll, server)});
+        const int expectedLines = server.LogLines() + 3;
+        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), expectedLines, 30000);
+        QString why;
+        QVERIFY2(ReceivedExactly(one.Results()[0], kFileSize, digest_, &why), qPrintable(why));
+    }
+
+private slots:
+    void initTestCase() {
+        CountBrokenPipes();
+        file_ = WritePatternFile(scratch_.filePath(QStringLiteral("faults.bin")), kFileSize);
+        digest_ = FileDigest(file_);
+    }
+
+    void misbehavingClientsHarmNobodyElse() {
+        TProofServer server;
+        // One whole session first, so that what the toolkit and the name lookup open once for good
+        // (the file dialog's watchers, the resolver's files) is open before the figures are taken.
+        QVERIFY(server.Start(file_));
+        ServeOne(server);
+        QVERIFY(server.Stop());
+        QTRY_VERIFY(server.Form().ServerSocket1->ActiveConnections() == 0);
+        QTest::qWait(100);
+        const QStringList descriptorsBefore = ProgramDescriptors();
+        const int allDescriptorsBefore = OpenDescriptors().size();
+        const int64_t heapBefore = HeapInUse();
+        const int64_t residentBefore = ResidentBytes();
+        const int linesBefore = server.LogLines();
+
+        QVERIFY(server.Start(file_));
+        std::vector<ClientPlan> plans;
+        int wellBehaved = 0, resets = 0, closers = 0;
+        for (int client = 0; client < kClients; ++client) {
+            const Mode mode = ModeOf(client);
+            plans.push_back(Plan(mode, server));
+            (mode == Mode::ReadAll ? wellBehaved : mode == Mode::ResetAfter ? resets : closers)++;
+        }
+        TCrowd crowd(plans);
+        // A reset connection logs no disconnect line; the others log all three.
+        const int expectedLines = linesBefore + 3 * (wellBehaved + closers) + 2 * resets;
+        const int timeoutMs = static_cast<int>(plans.front().timeout.count());
+        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), expectedLines, timeoutMs);
+        QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), resets, 10000);
+        const std::vector<ClientResult> results = crowd.Results();
+        const auto servedAt = TCrowd::Clock::now();
+
+        for (int client = 0; client < kClients; ++client) {
+            const ClientResult& result = results[client];
+            QVERIFY2(result.connected, qPrintable(result.error));
+            QString why;
+            if (ModeOf(client) == Mode::ReadAll)
+                QVERIFY2(ReceivedExactly(result, kFileSize, digest_, &why), qPrintable(why));
+            if (ModeOf(client) == Mode::ResetAfter) QCOMPARE(result.received, kResetAfter);
+        }
+        const QStringList boxes = server.ErrorBoxes();
+        for (const QString& box : boxes)
+            QVERIFY2(IsResetBox(box), qPrintable(box));
+        // The reset connections stay, with their copies, until Stop.
+        QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), resets);
+        const int64_t residentServing = ResidentBytes();
+        ServeOne(server);
+        QCOMPARE(server.OtherModals().size(), 4); // the two Starts' port and file dialogs, nothing else
+
+        QVERIFY(server.Stop());
+        QTRY_VERIFY2_WITH_TIMEOUT(ProgramDescriptors() == descriptorsBefore, qPrintable(DescriptorChange(descriptorsBefore)), 10000);
+        QTRY_VERIFY(HeapInUse() - heapBefore < kHeapSlack);
+
+        Figure("faults.clients", kClients, "clients");
+        Figure("faults.well_behaved_exact", wellBehaved, "clients");
+        Figure("faults.resets", resets, "clients");
+        Figure("faults.closes_during_pause", closers, "clients");
+        Figure("faults.error_boxes", boxes.size(), "boxes");
+        Figure("faults.serving_time", MillisecondsBetween(crowd.Started(), servedAt), "ms");
+        Figure("faults.sigpipe_received", BrokenPipes(), "signals");
+        Figure("faults.descriptors_before_start", descriptorsBefore.size(), "fds");
+        Figure("faults.descriptors_after_stop", ProgramDescriptors().size(), "fds");
+        Figure("faults.all_descriptors_before_start", allDescriptorsBefore, "fds");
+        Figure("faults.all_descriptors_after_stop", OpenDescriptors().size(), "fds");
+        Figure("faults.heap_before_start", heapBefore / 1024.0, "KiB");
+        Figure("faults.heap_after_stop", HeapInUse() / 1024.0, "KiB");
+        Figure("faults.rss_before_start", residentBefore / 1048576.0, "MiB");
+        Figure("faults.rss_with_resets_held", residentServing / 1048576.0, "MiB");
+        Figure("faults.rss_after_stop", ResidentBytes() / 1048576.0, "MiB");
+        Figure("faults.rss_peak", PeakResidentBytes() / 1048576.0, "MiB");
+        QCOMPARE(BrokenPipes(), 0);
+    }
+};
+
+VANTREL_TEST_MAIN(ProofFaults)
+#include "tst_faults.moc"

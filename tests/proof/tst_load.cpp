@@ -1,0 +1,78 @@
+// Twenty clients at the same moment, four times the listen backlog: every one is let in and
+// receives the exact file, and the connections are announced one pause after another.
+#include "tests/proof/Crowd.h"
+#include "tests/proof/Figures.h"
+#include "tests/proof/ProofFiles.h"
+#include "tests/proof/ProofServer.h"
+#include "tests/support/TestMain.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kBacklog = 5;
+constexpr int kClients = 4 * kBacklog;
+constexpr int64_t kFileSize = 1 << 20;
+constexpr double kSlackMs = 500;
+
+} // namespace
+
+class ProofLoad : public QObject {
+    Q_OBJECT
+private slots:
+    void clientsBeyondTheBacklogAllReceiveTheFile() {
+        QTemporaryDir scratch;
+        const QString file = WritePatternFile(scratch.filePath(QStringLiteral("load.bin")), kFileSize);
+        const QByteArray digest = FileDigest(file);
+        const double loadMs = LoadMilliseconds(file);
+        const double perClientMs = 1000 + loadMs;
+
+        TProofServer server;
+        QVERIFY(server.Start(file));
+        const auto timeout = std::chrono::milliseconds(static_cast<int>(kClients * perClientMs) + 30000);
+        std::vector<ClientPlan> plans(kClients);
+        for (ClientPlan& plan : plans) {
+            plan.port = static_cast<quint16>(server.Port());
+            plan.timeout = timeout;
+        }
+        TCrowd crowd(plans);
+        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * kClients, static_cast<int>(timeout.count()));
+        const std::vector<ClientResult> results = crowd.Results();
+
+        std::vector<double> firstBytes;
+        for (const ClientResult& result : results) {
+            QString why;
+            QVERIFY2(ReceivedExactly(result, kFileSize, digest, &why), qPrintable(why));
+            QVERIFY2(result.FirstByteDelay() >= std::chrono::milliseconds(1000),
+                     qPrintable(QString::number(result.FirstByteDelay().count())));
+            firstBytes.push_back(MillisecondsBetween(crowd.Started(), result.firstByteAt));
+        }
+        std::sort(firstBytes.begin(), firstBytes.end());
+
+        // The k-th announcement comes after k pauses and k loads, however the pauses nest; the bytes
+        // follow once the innermost connect handling has handed its copy over.
+        QCOMPARE(server.LogTimes().size(), size_t(server.LogLines()));
+        std::vector<double> announced;
+        for (int line = 0; line < server.LogLines(); ++line)
+            if (server.LogLine(line).startsWith(QStringLiteral("Connection from ")))
+                announced.push_back(MillisecondsBetween(crowd.Started(), server.LogTimes()[line]));
+        QCOMPARE(int(announced.size()), kClients);
+
+        Figure("load.clients", kClients, "clients");
+        Figure("load.file_load_time", loadMs, "ms");
+        for (int k = 1; k <= kClients; ++k) {
+            Figure(("load.announced_" + QByteArray::number(k)).constData(), announced[k - 1], "ms");
+            Figure(("load.first_byte_" + QByteArray::number(k)).constData(), firstBytes[k - 1], "ms");
+            QVERIFY2(announced[k - 1] <= k * perClientMs + kSlackMs, qPrintable(QString::number(k)));
+        }
+        QVERIFY(firstBytes.back() <= kClients * perClientMs + kSlackMs);
+        Figure("load.log_lines", server.LogLines(), "lines");
+        QCOMPARE(server.ErrorBoxes(), QStringList());
+    }
+};
+
+VANTREL_TEST_MAIN(ProofLoad)
+#include "tst_load.moc"

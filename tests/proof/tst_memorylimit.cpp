@@ -1,0 +1,91 @@
+// A test file larger than the memory the program may use gives the out-of-memory box, not a killed
+// process, and a file that fits is served before and after. Run only by memory_limit.sh, inside a
+// memory control group with a hard limit, so that a failure costs this process and nothing else.
+#include "tests/proof/Crowd.h"
+#include "tests/proof/Figures.h"
+#include "tests/proof/ProofFiles.h"
+#include "tests/proof/ProofServer.h"
+#include "tests/support/TestMain.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int64_t kFits = 32 << 20;
+constexpr int64_t kBeyond = 256 << 20;
+
+int64_t MemAvailable() {
+    QFile meminfo(QStringLiteral("/proc/meminfo"));
+    if (!meminfo.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : meminfo.readAll().split('\n'))
+        if (line.startsWith("MemAvailable:")) return line.mid(13).trimmed().split(' ').first().toLongLong() * 1024;
+    return 0;
+}
+
+} // namespace
+
+class ProofMemoryLimit : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch_;
+    int64_t limit_ = 0;
+
+    ClientPlan Plan(const TProofServer& server) const {
+        ClientPlan plan;
+        plan.port = static_cast<quint16>(server.Port());
+        plan.timeout = std::chrono::seconds(30);
+        return plan;
+    }
+
+    void ServeWhole(TProofServer& server, const QString& file) {
+        const QByteArray digest = FileDigest(file);
+        const int lines = server.LogLines() + 3;
+        TCrowd crowd({Plan(server)});
+        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000);
+        QString why;
+        QVERIFY2(ReceivedExactly(crowd.Results()[0], kFits, digest, &why), qPrintable(why));
+    }
+
+private slots:
+    void initTestCase() {
+        limit_ = qgetenv("VANTREL_MEMORY_LIMIT").toLongLong();
+        if (limit_ <= 0) QFAIL("runs only inside the memory limit that memory_limit.sh sets");
+        Figure("memory.group_limit", limit_ / 1048576.0, "MiB");
+        Figure("memory.mem_available", MemAvailable() / 1048576.0, "MiB");
+    }
+
+    void fileBeyondTheMemoryGivesTheBox_data() {
+        QTest::addColumn<int64_t>("size");
+        QTest::newRow("beyond the group limit") << limit_ + kBeyond;
+        QTest::newRow("beyond the memory available") << MemAvailable() + kBeyond;
+    }
+    void fileBeyondTheMemoryGivesTheBox() {
+        QFETCH(int64_t, size);
+        const QString path = scratch_.filePath(QStringLiteral("test.bin"));
+        QVERIFY(!WritePatternFile(path, kFits).isEmpty());
+        TProofServer server;
+        QVERIFY(server.Start(path));
+        ServeWhole(server, path);
+
+        QFile file(path);
+        QVERIFY(file.resize(size)); // sparse: it costs the disk nothing
+        TCrowd refused({Plan(server)});
+        QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), 1, 30000);
+        const ClientResult result = refused.Results()[0];
+        QCOMPARE(server.ErrorBoxes(), QStringList{"Out of memory while expanding memory stream."});
+        QVERIFY2(result.orderlyEnd && result.received == 0, qPrintable(result.error));
+        QCOMPARE(server.LogLines(), 3);
+        Figure(("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".file_size").constData(),
+               size / 1048576.0, "MiB");
+        Figure(("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".rss_peak").constData(),
+               PeakResidentBytes() / 1048576.0, "MiB");
+
+        QVERIFY(!WritePatternFile(path, kFits).isEmpty());
+        ServeWhole(server, path);
+    }
+};
+
+VANTREL_TEST_MAIN(ProofMemoryLimit)
+#include "tst_memorylimit.moc"
