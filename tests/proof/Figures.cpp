@@ -32,8 +32,8 @@ int64_t StatusBytes(const QByteArray& key) {
 
 } // namespace
 
-void Figure(const char* name, double value, const char* unit) {
-    std::printf("FIGURE %-44s %14.3f %s\n", name, value, unit);
+void Figure(const QByteArray& name, double value, const char* unit) {
+    std::printf("FIGURE %-44s %14.3f %s\n", name.constData(), value, unit);
     std::fflush(stdout);
 }
 
@@ -62,12 +62,20 @@ QStringList OpenDescriptors() {
     return descriptors;
 }
 
-bool UnderSanitizer() {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
-    return false;
-#endif
+QStringList ProgramDescriptors() {
+    QStringList descriptors = OpenDescriptors();
+    descriptors.removeIf([](const QString& entry) { return entry.endsWith(QStringLiteral("anon_inode:[eventfd]")); });
+    return descriptors;
+}
+
+QString DescriptorChange(const QStringList& before) {
+    const QStringList now = ProgramDescriptors();
+    QStringList change;
+    for (const QString& entry : now)
+        if (!before.contains(entry)) change << QStringLiteral("+ ") + entry;
+    for (const QString& entry : before)
+        if (!now.contains(entry)) change << QStringLiteral("- ") + entry;
+    return change.join(QStringLiteral("; "));
 }
 
 void CountBrokenPipes() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -9,7 +10,7 @@
 /// "FIGURE <name> <value> <unit>", on standard output, so that `ctest -V` shows it and a grep for
 /// FIGURE collects a run's figures.
 
-void Figure(const char* name, double value, const char* unit);
+void Figure(const QByteArray& name, double value, const char* unit);
 
 /// Bytes the heap hands out now: malloc's count, or the sanitizer allocator's under AddressSanitizer.
 int64_t HeapInUse();
@@ -19,9 +20,11 @@ int64_t PeakResidentBytes();
 
 /// The descriptors this process holds, each as "number -> what it is", for telling which one is extra.
 QStringList OpenDescriptors();
-
-/// Whether this build runs under AddressSanitizer; a proof that scales its counts down says so.
-bool UnderSanitizer();
+/// The same without the wake-up descriptors of the toolkit's worker threads (the file dialog's and
+/// the thread pool's), which come and go with those threads on timers of their own.
+QStringList ProgramDescriptors();
+/// The program's descriptors opened ("+") and closed ("-") since `before`.
+QString DescriptorChange(const QStringList& before);
 
 /// Counts the SIGPIPEs that reach the process from the first call on; the default action would end it.
 void CountBrokenPipes();

@@ -5,6 +5,7 @@
 #include "platform/Memo.h"
 #include "platform/SpinEdit.h"
 #include "platform/sockets/ServerSocket.h"
+#include "tests/proof/Crowd.h"
 #include "tests/sockets/SocketProbes.h"
 
 #include <QAbstractButton>
@@ -14,6 +15,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextDocument>
+
+#include <cerrno>
 
 TProofServer::TProofServer()
     : form_(std::make_unique<TForm1>()), user_([this](QWidget* modal) { Answer(modal); }) {
@@ -54,6 +57,14 @@ bool TProofServer::Stop() {
     return !form_->ServerSocket1->Active();
 }
 
+ClientPlan TProofServer::Client(ClientPlan::Mode mode, std::chrono::milliseconds timeout) const {
+    ClientPlan plan;
+    plan.mode = mode;
+    plan.port = static_cast<quint16>(port_);
+    plan.timeout = timeout;
+    return plan;
+}
+
 int TProofServer::LogLines() const {
     return form_->mmStatus->Lines().Count();
 }
@@ -74,4 +85,19 @@ QStringList TProofServer::OtherModals() const {
     for (const ModalAnswerer::Seen& seen : user_.SeenModals())
         if (seen.objectName != QStringLiteral("DefaultErrorBox")) names << seen.objectName;
     return names;
+}
+
+ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray& digest) {
+    const int lines = server.LogLines() + 3;
+    TCrowd crowd({server.Client()});
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000); }();
+    const ClientResult result = crowd.Results()[0];
+    QString why;
+    [&] { QVERIFY2(ReceivedExactly(result, size, digest, &why), qPrintable(why)); }();
+    return result;
+}
+
+bool IsResetBox(const QString& text) {
+    return text == QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET) ||
+           text == QStringLiteral("Asynchronous socket error %1.").arg(EPIPE);
 }

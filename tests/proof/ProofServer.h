@@ -2,6 +2,7 @@
 
 #include "app/fVantrelSrv.h"
 #include "tests/support/ModalAnswerer.h"
+#include "tests/support/TestClient.h"
 
 #include <QString>
 #include <QStringList>
@@ -27,6 +28,9 @@ public:
     bool Stop();
 
     int Port() const { return port_; }
+    /// A plan for one client of this server; by default one that reads everything within 30 s.
+    ClientPlan Client(ClientPlan::Mode mode = ClientPlan::Mode::ReadAll,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30)) const;
     TForm1& Form() { return *form_; }
     int LogLines() const;
     QString LogLine(int index) const;
@@ -47,3 +51,11 @@ private:
     QString file_;
     std::vector<std::chrono::steady_clock::time_point> logTimes_;
 };
+
+/// Serves one client that reads everything: waits for its three log lines and checks that it got
+/// the `size` bytes with `digest` and an orderly end (a failed check fails the running test).
+ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray& digest);
+
+/// Whether `text` is the default error box of a connection the client reset (the transport's
+/// error number, whether a send or the poller met the reset first).
+bool IsResetBox(const QString& text);

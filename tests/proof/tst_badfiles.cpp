@@ -70,13 +70,6 @@ class ProofBadFiles : public QObject {
         return false;
     }
 
-    ClientPlan Plan(const TProofServer& server) const {
-        ClientPlan plan;
-        plan.port = static_cast<quint16>(server.Port());
-        plan.timeout = std::chrono::seconds(20);
-        return plan;
-    }
-
 private slots:
     void initTestCase() {
         path_ = scratch_.filePath(QStringLiteral("test.bin"));
@@ -110,7 +103,7 @@ private slots:
             if (!noOverride->Lacking() || !noReadSearch->Lacking()) QSKIP("cannot drop the right to read any file");
         }
 
-        TCrowd refused({Plan(server)});
+        TCrowd refused({server.Client()});
         QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), 1, 20000);
         const ClientResult result = refused.Results()[0];
         noOverride.reset();
@@ -118,7 +111,7 @@ private slots:
         QCOMPARE(server.ErrorBoxes(), QStringList{box});
         QVERIFY2(result.orderlyEnd && result.received == 0, qPrintable(result.error));
         const double refusedMs = MillisecondsBetween(result.connectedAt, result.endAt);
-        Figure(("bad_files." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".refused_after").constData(),
+        Figure("bad_files." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".refused_after",
                refusedMs, "ms");
         QVERIFY(refusedMs < 1000); // no pause for a client that cannot be served
         QCOMPARE(server.LogLines(), 0);
@@ -126,10 +119,7 @@ private slots:
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
 
         QVERIFY(Restore());
-        TCrowd served({Plan(server)});
-        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3, 20000);
-        QString why;
-        QVERIFY2(ReceivedExactly(served.Results()[0], kFileSize, digest_, &why), qPrintable(why));
+        ServeOneReader(server, kFileSize, digest_);
         QCOMPARE(server.ErrorBoxes().size(), 1);
     }
 };

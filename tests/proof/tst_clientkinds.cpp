@@ -28,14 +28,6 @@ class ProofClientKinds : public QObject {
 
     QTemporaryDir scratch_;
 
-    ClientPlan Plan(Mode mode, const TProofServer& server, std::chrono::milliseconds timeout) const {
-        ClientPlan plan;
-        plan.mode = mode;
-        plan.port = static_cast<quint16>(server.Port());
-        plan.timeout = timeout;
-        return plan;
-    }
-
 private slots:
     void slowReadersDoNotHoldUpAFastOne() {
         const QString file = WritePatternFile(scratch_.filePath(QStringLiteral("slow.bin")), kSlowFile);
@@ -48,10 +40,10 @@ private slots:
         const auto timeout = std::chrono::milliseconds(static_cast<int>((kSlowReaders + 1) * perClientMs + 3 * slowReadMs));
         std::vector<ClientPlan> plans;
         for (int reader = 0; reader < kSlowReaders; ++reader) {
-            plans.push_back(Plan(Mode::SlowRead, server, timeout));
+            plans.push_back(server.Client(Mode::SlowRead, timeout));
             plans.back().bytesPerSecond = kSlowRate;
         }
-        plans.push_back(Plan(Mode::ReadAll, server, timeout));
+        plans.push_back(server.Client(Mode::ReadAll, timeout));
         TCrowd crowd(plans);
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * (kSlowReaders + 1), static_cast<int>(timeout.count()));
         const std::vector<ClientResult> results = crowd.Results();
@@ -70,7 +62,7 @@ private slots:
         for (int reader = 0; reader < kSlowReaders; ++reader) {
             const ClientResult& slow = results[reader];
             const double readMs = MillisecondsBetween(slow.firstByteAt, slow.endAt);
-            Figure(("clients.slow_reader_" + QByteArray::number(reader + 1) + "_read_time").constData(), readMs, "ms");
+            Figure("clients.slow_reader_" + QByteArray::number(reader + 1) + "_read_time", readMs, "ms");
             QVERIFY(readMs >= 0.9 * slowReadMs);
             QVERIFY(MillisecondsBetween(crowd.Started(), slow.endAt) > fastEndMs);
         }
@@ -89,7 +81,7 @@ private slots:
         TProofServer server;
         QVERIFY(server.Start(file));
 
-        ClientPlan plan = Plan(mode, server, std::chrono::seconds(30));
+        ClientPlan plan = server.Client(mode);
         plan.bytes = 4096;
         TCrowd crowd({plan});
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3, 30000);

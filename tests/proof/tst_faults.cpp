@@ -11,8 +11,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cerrno>
-
 namespace {
 
 constexpr int kClients = 50;
@@ -31,31 +29,6 @@ Mode ModeOf(int client) {
     return client % 4 == 1 ? Mode::ResetAfter : Mode::CloseAtOnce;
 }
 
-bool IsResetBox(const QString& text) {
-    return text == QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET) ||
-           text == QStringLiteral("Asynchronous socket error %1.").arg(EPIPE);
-}
-
-/// The descriptors of the program's own making: every one but the wake-up descriptors of the
-/// toolkit's worker threads (the file dialog's and the thread pool's), which come and go with those
-/// threads on timers of their own.
-QStringList ProgramDescriptors() {
-    QStringList descriptors = OpenDescriptors();
-    descriptors.removeIf([](const QString& entry) { return entry.endsWith(QStringLiteral("anon_inode:[eventfd]")); });
-    return descriptors;
-}
-
-/// The descriptors opened and closed since `before`.
-QString DescriptorChange(const QStringList& before) {
-    const QStringList now = ProgramDescriptors();
-    QStringList change;
-    for (const QString& entry : now)
-        if (!before.contains(entry)) change << QStringLiteral("+ ") + entry;
-    for (const QString& entry : before)
-        if (!now.contains(entry)) change << QStringLiteral("- ") + entry;
-    return change.join(QStringLiteral("; "));
-}
-
 } // namespace
 
 class ProofFaults : public QObject {
@@ -64,24 +37,6 @@ class ProofFaults : public QObject {
     QTemporaryDir scratch_;
     QString file_;
     QByteArray digest_;
-
-    ClientPlan Plan(Mode mode, const TProofServer& server) const {
-        ClientPlan plan;
-        plan.mode = mode;
-        plan.port = static_cast<quint16>(server.Port());
-        plan.bytes = kResetAfter;
-        plan.timeout = std::chrono::seconds(kClients * 2 + 60);
-        return plan;
-    }
-
-    /// One client served whole: the program is alive and still listening.
-    void ServeOne(TProofServer& server) {
-        TCrowd one({Plan(Mode::ReadAll, server)});
-        const int expectedLines = server.LogLines() + 3;
-        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), expectedLines, 30000);
-        QString why;
-        QVERIFY2(ReceivedExactly(one.Results()[0], kFileSize, digest_, &why), qPrintable(why));
-    }
 
 private slots:
     void initTestCase() {
@@ -95,7 +50,7 @@ private slots:
         // One whole session first, so that what the toolkit and the name lookup open once for good
         // (the file dialog's watchers, the resolver's files) is open before the figures are taken.
         QVERIFY(server.Start(file_));
-        ServeOne(server);
+        ServeOneReader(server, kFileSize, digest_);
         QVERIFY(server.Stop());
         QTRY_VERIFY(server.Form().ServerSocket1->ActiveConnections() == 0);
         QTest::qWait(100);
@@ -110,7 +65,8 @@ private slots:
         int wellBehaved = 0, resets = 0, closers = 0;
         for (int client = 0; client < kClients; ++client) {
             const Mode mode = ModeOf(client);
-            plans.push_back(Plan(mode, server));
+            plans.push_back(server.Client(mode, std::chrono::seconds(kClients * 2 + 60)));
+            plans.back().bytes = kResetAfter;
             (mode == Mode::ReadAll ? wellBehaved : mode == Mode::ResetAfter ? resets : closers)++;
         }
         TCrowd crowd(plans);
@@ -136,7 +92,7 @@ private slots:
         // The reset connections stay, with their copies, until Stop.
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), resets);
         const int64_t residentServing = ResidentBytes();
-        ServeOne(server);
+        ServeOneReader(server, kFileSize, digest_); // still listening after all that
         QCOMPARE(server.OtherModals().size(), 4); // the two Starts' port and file dialogs, nothing else
 
         QVERIFY(server.Stop());

@@ -33,11 +33,7 @@ private slots:
         TProofServer server;
         QVERIFY(server.Start(file));
         const auto timeout = std::chrono::milliseconds(static_cast<int>(kClients * perClientMs) + 30000);
-        std::vector<ClientPlan> plans(kClients);
-        for (ClientPlan& plan : plans) {
-            plan.port = static_cast<quint16>(server.Port());
-            plan.timeout = timeout;
-        }
+        const std::vector<ClientPlan> plans(kClients, server.Client(ClientPlan::Mode::ReadAll, timeout));
         TCrowd crowd(plans);
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * kClients, static_cast<int>(timeout.count()));
         const std::vector<ClientResult> results = crowd.Results();
@@ -64,8 +60,8 @@ private slots:
         Figure("load.clients", kClients, "clients");
         Figure("load.file_load_time", loadMs, "ms");
         for (int k = 1; k <= kClients; ++k) {
-            Figure(("load.announced_" + QByteArray::number(k)).constData(), announced[k - 1], "ms");
-            Figure(("load.first_byte_" + QByteArray::number(k)).constData(), firstBytes[k - 1], "ms");
+            Figure("load.announced_" + QByteArray::number(k), announced[k - 1], "ms");
+            Figure("load.first_byte_" + QByteArray::number(k), firstBytes[k - 1], "ms");
             QVERIFY2(announced[k - 1] <= k * perClientMs + kSlackMs, qPrintable(QString::number(k)));
         }
         QVERIFY(firstBytes.back() <= kClients * perClientMs + kSlackMs);

@@ -32,22 +32,6 @@ class ProofMemoryLimit : public QObject {
     QTemporaryDir scratch_;
     int64_t limit_ = 0;
 
-    ClientPlan Plan(const TProofServer& server) const {
-        ClientPlan plan;
-        plan.port = static_cast<quint16>(server.Port());
-        plan.timeout = std::chrono::seconds(30);
-        return plan;
-    }
-
-    void ServeWhole(TProofServer& server, const QString& file) {
-        const QByteArray digest = FileDigest(file);
-        const int lines = server.LogLines() + 3;
-        TCrowd crowd({Plan(server)});
-        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000);
-        QString why;
-        QVERIFY2(ReceivedExactly(crowd.Results()[0], kFits, digest, &why), qPrintable(why));
-    }
-
 private slots:
     void initTestCase() {
         limit_ = qgetenv("VANTREL_MEMORY_LIMIT").toLongLong();
@@ -67,23 +51,23 @@ private slots:
         QVERIFY(!WritePatternFile(path, kFits).isEmpty());
         TProofServer server;
         QVERIFY(server.Start(path));
-        ServeWhole(server, path);
+        ServeOneReader(server, kFits, FileDigest(path));
 
         QFile file(path);
         QVERIFY(file.resize(size)); // sparse: it costs the disk nothing
-        TCrowd refused({Plan(server)});
+        TCrowd refused({server.Client()});
         QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), 1, 30000);
         const ClientResult result = refused.Results()[0];
         QCOMPARE(server.ErrorBoxes(), QStringList{"Out of memory while expanding memory stream."});
         QVERIFY2(result.orderlyEnd && result.received == 0, qPrintable(result.error));
         QCOMPARE(server.LogLines(), 3);
-        Figure(("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".file_size").constData(),
+        Figure("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".file_size",
                size / 1048576.0, "MiB");
-        Figure(("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".rss_peak").constData(),
+        Figure("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".rss_peak",
                PeakResidentBytes() / 1048576.0, "MiB");
 
         QVERIFY(!WritePatternFile(path, kFits).isEmpty());
-        ServeWhole(server, path);
+        ServeOneReader(server, kFits, FileDigest(path));
     }
 };
 
