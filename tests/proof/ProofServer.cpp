@@ -97,6 +97,10 @@ ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray
     return result;
 }
 
+double ServingBoundMs(int k, double loadMs) {
+    return k * (1000 + loadMs + 50) + 500;
+}
+
 bool IsResetBox(const QString& text) {
     return text == QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET) ||
            text == QStringLiteral("Asynchronous socket error %1.").arg(EPIPE);

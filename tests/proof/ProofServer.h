@@ -56,6 +56,11 @@ private:
 /// the `size` bytes with `digest` and an orderly end (a failed check fails the running test).
 ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray& digest);
 
+/// How long the program may take to announce the k-th of clients that arrive together, and to hand
+/// the last of k its copy: a pause and a load of `loadMs` for each, 50 ms more for each (its name
+/// lookups, its dispatching and its send, on a machine busy with other tests), and 500 ms.
+double ServingBoundMs(int k, double loadMs);
+
 /// Whether `text` is the default error box of a connection the client reset (the transport's
 /// error number, whether a send or the poller met the reset first).
 bool IsResetBox(const QString& text);

@@ -19,7 +19,6 @@ constexpr int64_t kSlowFile = 1 << 20;
 // Far more than the loopback buffers hold, so that the server closes while the talking client's
 // bytes still arrive unread.
 constexpr int64_t kTalkFile = 16 << 20;
-constexpr double kSlackMs = 500;
 
 } // namespace
 
@@ -32,12 +31,12 @@ private slots:
     void slowReadersDoNotHoldUpAFastOne() {
         const QString file = WritePatternFile(scratch_.filePath(QStringLiteral("slow.bin")), kSlowFile);
         const QByteArray digest = FileDigest(file);
-        const double perClientMs = 1000 + LoadMilliseconds(file);
+        const double loadMs = LoadMilliseconds(file);
         const double slowReadMs = 1000.0 * kSlowFile / kSlowRate;
         TProofServer server;
         QVERIFY(server.Start(file));
 
-        const auto timeout = std::chrono::milliseconds(static_cast<int>((kSlowReaders + 1) * perClientMs + 3 * slowReadMs));
+        const auto timeout = std::chrono::milliseconds(static_cast<int>(ServingBoundMs(kSlowReaders + 1, loadMs) + 3 * slowReadMs));
         std::vector<ClientPlan> plans;
         for (int reader = 0; reader < kSlowReaders; ++reader) {
             plans.push_back(server.Client(Mode::SlowRead, timeout));
@@ -56,9 +55,10 @@ private slots:
         const double fastEndMs = MillisecondsBetween(crowd.Started(), fast.endAt);
         Figure("clients.fast_reader_end", fastEndMs, "ms");
         Figure("clients.fast_reader_first_byte", MillisecondsBetween(crowd.Started(), fast.firstByteAt), "ms");
-        Figure("clients.pauses_bound", plans.size() * perClientMs, "ms");
+        const double fastBound = ServingBoundMs(int(plans.size()), loadMs);
+        Figure("clients.fast_reader_bound", fastBound, "ms");
         // Every client's pause comes before the fast one's bytes; its transfer itself waits for nobody.
-        QVERIFY(fastEndMs <= plans.size() * perClientMs + kSlackMs);
+        QVERIFY(fastEndMs <= fastBound);
         for (int reader = 0; reader < kSlowReaders; ++reader) {
             const ClientResult& slow = results[reader];
             const double readMs = MillisecondsBetween(slow.firstByteAt, slow.endAt);

@@ -96,8 +96,9 @@ private slots:
         QCOMPARE(server.OtherModals().size(), 4); // the two Starts' port and file dialogs, nothing else
 
         QVERIFY(server.Stop());
-        QTRY_VERIFY2_WITH_TIMEOUT(ProgramDescriptors() == descriptorsBefore, qPrintable(DescriptorChange(descriptorsBefore)), 10000);
-        QTRY_VERIFY(HeapInUse() - heapBefore < kHeapSlack);
+        // The lingering closes of the last transfers end on their own; the figures wait for them.
+        const bool settled = QTest::qWaitFor(
+            [&] { return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack; }, 10000);
 
         Figure("faults.clients", kClients, "clients");
         Figure("faults.well_behaved_exact", wellBehaved, "clients");
@@ -116,6 +117,9 @@ private slots:
         Figure("faults.rss_with_resets_held", residentServing / 1048576.0, "MiB");
         Figure("faults.rss_after_stop", ResidentBytes() / 1048576.0, "MiB");
         Figure("faults.rss_peak", PeakResidentBytes() / 1048576.0, "MiB");
+        QVERIFY2(settled, qPrintable(QStringLiteral("descriptors [%1], heap %2 bytes more")
+                                         .arg(DescriptorChange(descriptorsBefore))
+                                         .arg(HeapInUse() - heapBefore)));
         QCOMPARE(BrokenPipes(), 0);
     }
 };

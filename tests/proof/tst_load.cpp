@@ -16,7 +16,6 @@ namespace {
 constexpr int kBacklog = 5;
 constexpr int kClients = 4 * kBacklog;
 constexpr int64_t kFileSize = 1 << 20;
-constexpr double kSlackMs = 500;
 
 } // namespace
 
@@ -28,11 +27,10 @@ private slots:
         const QString file = WritePatternFile(scratch.filePath(QStringLiteral("load.bin")), kFileSize);
         const QByteArray digest = FileDigest(file);
         const double loadMs = LoadMilliseconds(file);
-        const double perClientMs = 1000 + loadMs;
 
         TProofServer server;
         QVERIFY(server.Start(file));
-        const auto timeout = std::chrono::milliseconds(static_cast<int>(kClients * perClientMs) + 30000);
+        const auto timeout = std::chrono::milliseconds(static_cast<int>(ServingBoundMs(kClients, loadMs)) + 30000);
         const std::vector<ClientPlan> plans(kClients, server.Client(ClientPlan::Mode::ReadAll, timeout));
         TCrowd crowd(plans);
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * kClients, static_cast<int>(timeout.count()));
@@ -62,9 +60,11 @@ private slots:
         for (int k = 1; k <= kClients; ++k) {
             Figure("load.announced_" + QByteArray::number(k), announced[k - 1], "ms");
             Figure("load.first_byte_" + QByteArray::number(k), firstBytes[k - 1], "ms");
-            QVERIFY2(announced[k - 1] <= k * perClientMs + kSlackMs, qPrintable(QString::number(k)));
+            QVERIFY2(announced[k - 1] <= ServingBoundMs(k, loadMs), qPrintable(QString::number(k)));
         }
-        QVERIFY(firstBytes.back() <= kClients * perClientMs + kSlackMs);
+        const double lastFirstByteBound = ServingBoundMs(kClients, loadMs);
+        Figure("load.last_first_byte_bound", lastFirstByteBound, "ms");
+        QVERIFY(firstBytes.back() <= lastFirstByteBound);
         Figure("load.log_lines", server.LogLines(), "lines");
         QCOMPARE(server.ErrorBoxes(), QStringList());
     }

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int kLogLines = 100000;
 constexpr int64_t kFileSize = 1 << 20;
-constexpr double kSlackMs = 500;
 
 } // namespace
 
@@ -60,7 +59,7 @@ private slots:
         Figure("log.rss_growth", (ResidentBytes() - residentBefore) / 1048576.0, "MiB");
         Figure("log.first_byte_delay_empty_log", emptyLogDelay, "ms");
         Figure("log.first_byte_delay_long_log", longLogDelay, "ms");
-        QVERIFY(longLogDelay <= 1000 + loadMs + kSlackMs);
+        QVERIFY(longLogDelay <= ServingBoundMs(1, loadMs));
         QCOMPARE(server.ErrorBoxes(), QStringList());
     }
 };

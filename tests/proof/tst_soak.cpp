@@ -77,9 +77,9 @@ class ProofSoak : public QObject {
             QVERIFY2(IsResetBox(box), qPrintable(box));
         const int64_t residentServing = ResidentBytes();
         QVERIFY(server.Stop());
-        QTRY_VERIFY2_WITH_TIMEOUT(ProgramDescriptors() == descriptorsBefore,
-                                  qPrintable(DescriptorChange(descriptorsBefore)), 10000);
-        QTRY_VERIFY(HeapInUse() - heapBefore < kHeapSlack);
+        // The lingering closes of the last transfers end on their own; the figures wait for them.
+        const bool settled = QTest::qWaitFor(
+            [&] { return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack; }, 10000);
 
         const QByteArray prefix = "soak.round_" + QByteArray::number(round) + '.';
         Figure(prefix + "clients", clients, "clients");
@@ -90,6 +90,9 @@ class ProofSoak : public QObject {
         Figure(prefix + "heap_growth", (HeapInUse() - heapBefore) / 1024.0, "KiB");
         Figure(prefix + "rss_serving", residentServing / 1048576.0, "MiB");
         Figure(prefix + "rss_after_stop", ResidentBytes() / 1048576.0, "MiB");
+        QVERIFY2(settled, qPrintable(QStringLiteral("descriptors [%1], heap %2 bytes more")
+                                         .arg(DescriptorChange(descriptorsBefore))
+                                         .arg(HeapInUse() - heapBefore)));
     }
 
 private slots:
