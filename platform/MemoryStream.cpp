@@ -45,10 +45,16 @@ void TMemoryStream::SetPosition(int64_t position) {
 }
 
 int64_t TMemoryStream::Read(void* buffer, int64_t count) {
-    const int64_t available = std::clamp<int64_t>(size_ - position_, 0, std::max<int64_t>(count, 0));
-    if (available > 0) std::memcpy(buffer, memory_.get() + position_, static_cast<size_t>(available));
+    const char* data = nullptr;
+    const int64_t available = Lend(data, count);
+    if (available > 0) std::memcpy(buffer, data, static_cast<size_t>(available));
     position_ += available;
     return available;
+}
+
+int64_t TMemoryStream::Lend(const char*& data, int64_t count) const {
+    data = memory_.get() + std::min(position_, size_);
+    return std::clamp<int64_t>(size_ - position_, 0, std::max<int64_t>(count, 0));
 }
 
 void TMemoryStream::LoadFromFile(const QString& path) {

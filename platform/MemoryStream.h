@@ -15,6 +15,7 @@ public:
     int64_t Position() const override { return position_; }
     void SetPosition(int64_t position) override;
     int64_t Read(void* buffer, int64_t count) override;
+    int64_t Lend(const char*& data, int64_t count) const override;
 
     /// Replaces the contents with the whole of the regular file at `path` and sets the position to
     /// the first byte. Raises EFOpenError "Cannot open file <path>" when it cannot be opened for

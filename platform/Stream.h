@@ -18,4 +18,8 @@ public:
     /// Copies up to `count` bytes from the position into `buffer` and moves the position past them.
     /// Returns how many were copied: 0 at the end.
     virtual int64_t Read(void* buffer, int64_t count) = 0;
+    /// Points `data` at up to `count` bytes from the position, without moving it, and returns how
+    /// many: 0 at the end. The bytes stay valid until the stream is changed. Lets a sender offer
+    /// the bytes to the transport without copying them first.
+    virtual int64_t Lend(const char*& data, int64_t count) const = 0;
 };

@@ -81,18 +81,15 @@ void TCustomWinSocket::SetInterest(uint32_t interest) {
 }
 
 void TCustomWinSocket::SendRun() {
-    char piece[kPieceSize];
     for (;;) {
         const int64_t start = stream_->Position();
-        const int64_t count = stream_->Read(piece, kPieceSize);
+        const char* piece = nullptr;
+        const int64_t count = stream_->Lend(piece, kPieceSize);
         if (count <= 0) return Disconnect();
         const TSent sent = SendPiece(socket_.Get(), piece, count);
-        if (sent.error) {
-            stream_->SetPosition(start);
-            if (sent.error == EAGAIN) return SetInterest(interest_ | pmOutput);
-            return SendFailed(sent.error);
-        }
-        if (sent.bytes < count) stream_->SetPosition(start + sent.bytes);
+        if (sent.error == EAGAIN) return SetInterest(interest_ | pmOutput);
+        if (sent.error) return SendFailed(sent.error);
+        stream_->SetPosition(start + sent.bytes);
     }
 }
 

@@ -37,7 +37,7 @@ public:
     /// Takes `stream` if the connection is open and has no transfer pending, sends it from its position
     /// to its end in pieces of at most kPieceSize bytes, each offered once without blocking, resuming
     /// on write notifications (which then do not reach the handlers), and closes by the close
-    /// sequence after the last byte. Part or all of it may leave within this call. From the call on
+    /// sequence after the last byte. Some or all of it may leave within this call. From the call on
     /// the connection owns the stream and frees it on every path. Returns whether it was taken.
     /// A send failing other than by would-block or a reset closes by the close sequence and then
     /// raises EAbort, which ends the calling handler silently. A reset is reported later, by the

@@ -25,13 +25,15 @@ TSocketLoop::~TSocketLoop() {
 
 void TSocketLoop::Post(TNotificationTarget* target, TNotificationKind kind, int error) {
     queue_.push_back({target, kind, error});
-    WakeLater();
+    if (!polling_) WakeLater(); // what the poller queues is dispatched right after it
 }
 
 void TSocketLoop::DispatchPending() {
     const std::shared_ptr<TSocketLoop> keep = shared_from_this(); // a handler may drop the last listener
     Dispatch();
+    polling_ = true;
     poller_.Poll();
+    polling_ = false;
     Dispatch();
 }
 

@@ -49,5 +49,6 @@ private:
     TLingeringClose lingering_{poller_};
     QSocketNotifier ready_{poller_.Fd(), QSocketNotifier::Read};
     std::deque<TNotification> queue_;
+    bool polling_ = false;
     bool wakePosted_ = false;
 };

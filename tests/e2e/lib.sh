@@ -40,3 +40,35 @@ wait_window() { timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$
 
 # A screenshot of the whole screen as PNG.
 screenshot() { xwd -root -silent | convert xwd:- "$1"; }
+
+# Whether something listens on TCP port $1.
+listening() { ss -Hltn "sport = :$1" | grep -q LISTEN; }
+
+# A TCP port nothing listens on now; prints it.
+free_port() {
+  local candidate
+  for candidate in $(shuf -i 20000-40000 -n 20); do
+    listening "$candidate" || { echo "$candidate"; return 0; }
+  done
+  fail "no free port found"
+}
+
+# Starts serving as a person does: Start, port $1 typed into the port dialog (which must open at its
+# design place and size), file $2 chosen in the open-file dialog; returns once the port listens.
+start_serving() {
+  xdotool windowfocus --sync "$WINDOW"
+  xdotool key --window "$WINDOW" alt+s
+  local dialog files geometry
+  dialog=$(wait_window '^Port Selection$') || fail "Start did not open the port dialog"
+  geometry=$(xdotool getwindowgeometry "$dialog" | awk '/Position:/ {p = $2} /Geometry:/ {g = $2} END {print p, g}')
+  [[ $geometry == "270,141 251x91" ]] || fail "the port dialog is at and of '$geometry', not its design place and size"
+  xdotool windowfocus --sync "$dialog"
+  xdotool type --delay 20 "$1"
+  xdotool key Tab Return
+  files=$(wait_window '^Open$') || fail "the open-file dialog did not appear"
+  xdotool windowfocus --sync "$files"
+  xdotool type --delay 10 "$2"
+  xdotool key Return
+  for _ in $(seq 100); do listening "$1" && return 0; sleep 0.05; done
+  fail "nothing listens on port $1 after Start"
+}

@@ -27,7 +27,7 @@ QStringList Steps(const char* steps) {
 class TestNotificationOrder : public QObject {
     Q_OBJECT
 public:
-    enum Twist { Plain, PeerClosesInPause, DisconnectPumps, StopInWrite, SecondPeer };
+    enum Twist { Plain, PeerClosesInPause, DisconnectPumps, StopInWrite, StopClickedInPause, SecondPeer };
     Q_ENUM(Twist)
 
 private slots:
@@ -55,6 +55,9 @@ private slots:
         QTest::newRow("stop in the write handler")
             << 1000 << StopInWrite
             << Steps("A connect; A announce 127.0.0.1; A write; A pumped gone; A not handed");
+        QTest::newRow("stop clicked during the pause waits for the write notification")
+            << 1000 << StopClickedInPause
+            << Steps("A connect; A announce 127.0.0.1; A write; click; A pumped gone; A not handed");
         QTest::newRow("second peer nests in the first one's pump")
             << 1000 << SecondPeer
             << Steps(
@@ -85,6 +88,14 @@ private slots:
             copy->LoadFromFile(file.Path());
             log << who + " connect";
             if (twist == PeerClosesInPause) peers[0]->Close();
+            if (twist == StopClickedInPause)
+                QMetaObject::invokeMethod(
+                    &server,
+                    [&] {
+                        log << "click";
+                        server.SetActive(false);
+                    },
+                    Qt::QueuedConnection);
             Sleep(100);
             log << who + " announce " + socket->RemoteAddress();
             pump();
@@ -132,7 +143,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(peersDone(), 20000);
         QTRY_COMPARE(server.ActiveConnections(), 0);
         QCOMPARE(log, expected);
-        const bool handedOver = twist != PeerClosesInPause && twist != StopInWrite;
+        const bool handedOver =
+            twist != PeerClosesInPause && twist != StopInWrite && twist != StopClickedInPause;
         for (const auto& peer : peers) {
             QCOMPARE(peer->Received().size(), handedOver ? content.size() : 0);
             QVERIFY(peer->Received() == (handedOver ? content : QByteArray()));

@@ -190,6 +190,54 @@ private slots:
         QCOMPARE(server.ActiveConnections(), 0);
     }
 
+    void failingHandlers_data() {
+        QTest::addColumn<bool>("inDisconnect");
+        QTest::newRow("write handler raises: the transfer goes on") << false;
+        QTest::newRow("disconnect handler raises after a transfer: the connection stays") << true;
+    }
+    void failingHandlers() {
+        QFETCH(bool, inDisconnect);
+        const TTestFile file(PatternBytes(kLargeFile));
+        ModalAnswerer answerer;
+        TServerSocket server;
+        server.SetPort(FreePort());
+        QPointer<TCustomWinSocket> connection;
+        bool freed = false;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
+            connection = socket;
+            Application->ProcessMessages();
+            if (connection) connection->SendStreamThenDrop(file.WatchedCopy(freed));
+        };
+        server.OnClientWrite = [&](QObject*, TCustomWinSocket*) {
+            if (!inDisconnect) throw Exception(QStringLiteral("write failed"));
+        };
+        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) {
+            if (inDisconnect) throw Exception(QStringLiteral("disconnect failed"));
+        };
+        server.SetActive(true);
+        TLoopbackPeer peer(server.Port());
+
+        QTRY_VERIFY_WITH_TIMEOUT((peer.ReadAvailable(), !answerer.Texts().isEmpty()), 20000);
+        QCOMPARE(answerer.Texts(), QStringList{inDisconnect ? "disconnect failed." : "write failed."});
+        if (!inDisconnect) {
+            QTRY_VERIFY_WITH_TIMEOUT((peer.ReadAvailable(), peer.SawEnd()), 20000);
+            QCOMPARE(peer.Received().size(), kLargeFile);
+            QTRY_COMPARE(server.ActiveConnections(), 0);
+            QVERIFY(freed);
+            return;
+        }
+        QTRY_COMPARE((peer.ReadAvailable(), peer.Received().size()), kLargeFile);
+        QTest::qWait(50);
+        QCOMPARE(server.ActiveConnections(), 1);
+        QVERIFY(connection && connection->Connected());
+        QCOMPARE(connection->RemoteAddress(), QStringLiteral("127.0.0.1"));
+        QVERIFY(!peer.Finished()); // the close stopped before the transport was closed
+        QVERIFY(!freed);
+        server.SetActive(false);
+        QVERIFY(freed);
+        QTRY_VERIFY((peer.ReadAvailable(), peer.Finished()));
+    }
+
     void deactivationClosesEverythingSilently_data() {
         QTest::addColumn<bool>("destroy");
         QTest::newRow("stop") << false;

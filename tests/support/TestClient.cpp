@@ -39,7 +39,11 @@ std::chrono::milliseconds ClientResult::FirstByteDelay() const {
     return std::chrono::duration_cast<std::chrono::milliseconds>(firstByteAt - connectedAt);
 }
 
-TestClient::TestClient(ClientPlan plan) : plan_(std::move(plan)), thread_([this] { Run(); }) {}
+TestClient::TestClient(ClientPlan plan)
+    : plan_(std::move(plan)), thread_([this] {
+          Run();
+          finished_ = true;
+      }) {}
 
 TestClient::~TestClient() {
     if (thread_.joinable()) thread_.join();

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <thread>
@@ -51,12 +52,16 @@ public:
 
     /// Waits for the run to end (it ends by itself within the plan's timeout).
     const ClientResult& Wait();
+    /// Whether the run has ended, so that Wait() returns at once: a test that must keep the GUI
+    /// thread serving waits for this first.
+    bool Finished() const { return finished_; }
 
 private:
     void Run();
 
     ClientPlan plan_;
     ClientResult result_;
+    std::atomic<bool> finished_ = false;
     std::thread thread_;
 };
 

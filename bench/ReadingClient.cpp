@@ -1,0 +1,48 @@
+#include "bench/ReadingClient.h"
+
+#include "platform/FileDescriptor.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TFileDescriptor Connect(int port) {
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<uint16_t>(port));
+    server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        TFileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+        const timeval stall{30, 0}; // a server that stops sending ends the reading, not the benchmark
+        ::setsockopt(socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
+        if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) return socket;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return {};
+}
+
+} // namespace
+
+TReading ReadEverything(int port) {
+    using Clock = std::chrono::steady_clock;
+    const TFileDescriptor socket = Connect(port);
+    const Clock::time_point connected = Clock::now();
+    std::vector<char> buffer(1 << 20);
+    TReading reading;
+    Clock::time_point first = connected;
+    for (;;) {
+        const ssize_t got = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
+        if (got <= 0) break;
+        if (reading.bytes == 0) first = Clock::now();
+        reading.bytes += got;
+    }
+    reading.seconds = std::chrono::duration<double>(Clock::now() - first).count();
+    reading.firstByteSeconds = std::chrono::duration<double>(first - connected).count();
+    return reading;
+}
