@@ -28,15 +28,22 @@ start_server() {
   "${1:-$VANTREL_SERVER}" >"$WORK/server.log" 2>&1 &
   SERVER_PID=$!
   PIDS+=("$SERVER_PID")
-  WINDOW=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vantrel Server' | head -1) \
-    || fail "the main window did not appear"
+  WINDOW=$(wait_window '^Vantrel Server' 20) || fail "the main window did not appear"
   xdotool windowfocus --sync "$WINDOW"
 }
 
 alive() { kill -0 "$SERVER_PID" 2>/dev/null; }
 
 # Waits until a visible window whose name matches appears; prints its id.
-wait_window() { timeout "${2:-10}" xdotool search --sync --onlyvisible --name "$1" | head -1; }
+# xdotool's own --sync gives up when a window closes while it searches (BadWindow), so poll instead.
+wait_window() {
+  local deadline=$((SECONDS + ${2:-10})) id
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
 
 # A screenshot of the whole screen as PNG.
 screenshot() { xwd -root -silent | convert xwd:- "$1"; }
