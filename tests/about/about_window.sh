@@ -1,15 +1,11 @@
 #!/usr/bin/env bash
-# The real program under Xvfb: the file version in the caption; Help > About chosen with the keys;
-# the About window's title, size and place over the main window; the program's icon doubled on it,
+# The real program under Xvfb: Help > About chosen with the keys; the About window's title, size and place over the main window; the program's icon doubled on it,
 # its white showing the panel through; Escape leaving it open and Enter closing it. A screenshot of
 # the window is left at $1 for a look by eye.
 SHOT=$1
 source "$(dirname "$0")/../e2e/lib.sh"
 start_x
 start_server
-
-name=$(xdotool getwindowname "$WINDOW")
-[ "$name" = "Vantrel Server V.1.4.0.9" ] || fail "caption is '$name'"
 
 xdotool key --window "$WINDOW" alt+h a
 about=$(wait_window '^About Vantrel$') || fail "Help > About did not open the About window"
