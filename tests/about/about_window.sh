@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The real program under Xvfb: Help > About chosen with the keys; the About window's title, size and place over the main window; the program's icon doubled on it,
-# its white showing the panel through; Escape leaving it open and Enter closing it. A screenshot of
-# the window is left at $1 for a look by eye.
+# The real program under Xvfb: Help > About chosen with the keys; the About window's title, size
+# and place over the main window; the program's icon doubled on it, its white showing the panel
+# through; Escape leaving it open and Enter closing it. A screenshot of the window is left at $1
+# for a look by eye.
 SHOT=$1
 source "$(dirname "$0")/../e2e/lib.sh"
 start_x
