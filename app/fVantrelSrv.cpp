@@ -21,6 +21,8 @@
 #include <QLayout>
 #include <QPointer>
 
+#include <functional>
+
 TForm1* Form1 = nullptr;
 
 namespace {
@@ -62,15 +64,9 @@ void TForm1::CreateComponents() {
     ServerSocket1 = new TServerSocket(this);
     ServerSocket1->SetPort(80);
     ServerSocket1->SetServerType(stNonBlocking);
-    ServerSocket1->OnClientConnect = [this](QObject* Sender, TCustomWinSocket* Socket) {
-        ServerSocket1ClientConnect(Sender, Socket);
-    };
-    ServerSocket1->OnClientDisconnect = [this](QObject* Sender, TCustomWinSocket* Socket) {
-        ServerSocket1ClientDisconnect(Sender, Socket);
-    };
-    ServerSocket1->OnClientWrite = [this](QObject* Sender, TCustomWinSocket* Socket) {
-        ServerSocket1ClientWrite(Sender, Socket);
-    };
+    ServerSocket1->OnClientConnect = std::bind_front(&TForm1::ServerSocket1ClientConnect, this);
+    ServerSocket1->OnClientDisconnect = std::bind_front(&TForm1::ServerSocket1ClientDisconnect, this);
+    ServerSocket1->OnClientWrite = std::bind_front(&TForm1::ServerSocket1ClientWrite, this);
     OpenTestFile = new TOpenDialog(this);
     OpenTestFile->SetOptions(ofHideReadOnly | ofFileMustExist | ofEnableSizing);
     AboutInfo1 = new TAboutInfo(this); // reads the version record before FormCreate runs
