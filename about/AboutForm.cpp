@@ -5,9 +5,7 @@
 #include "platform/DesignFont.h"
 #include "platform/SystemColors.h"
 
-#include <QKeyEvent>
-
-TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TAboutForm>()) {
+TAboutForm::TAboutForm(QWidget* parent) : TDialogForm(parent), ui(std::make_unique<Ui::TAboutForm>()) {
     ui->setupUi(this);
     ProgramName = ui->ProgramName;
     FullVersion = ui->FullVersion;
@@ -37,8 +35,3 @@ TAboutForm::TAboutForm(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
 }
 
 TAboutForm::~TAboutForm() = default;
-
-void TAboutForm::keyPressEvent(QKeyEvent* event) {
-    if (event->matches(QKeySequence::Cancel)) return;
-    QDialog::keyPressEvent(event);
-}

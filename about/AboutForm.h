@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/DialogForm.h"
 
 #include <memory>
 
@@ -15,14 +15,11 @@ class TPanel;
 /// The About window as designed: a fixed tool window without caption buttons whose only focusable
 /// control is btnOK, which closes it with the modal result 1. Escape does nothing, since no button
 /// cancels. TAboutInfo fills in the texts and the picture.
-class TAboutForm : public QDialog {
+class TAboutForm : public TDialogForm {
     Q_OBJECT
 public:
     explicit TAboutForm(QWidget* parent = nullptr);
     ~TAboutForm() override;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TAboutForm> ui;

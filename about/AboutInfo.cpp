@@ -61,5 +61,5 @@ void TAboutInfo::Execute() {
     }
     f.setWindowTitle(QStringLiteral("About ") + ProductName().left(ProductName().indexOf(u"\r\n")));
     PlaceAtMainFormCenter(f);
-    f.exec();
+    f.ShowModal();
 }
