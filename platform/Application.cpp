@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 
 TApplication* Application = nullptr;
 
@@ -29,9 +30,12 @@ private:
     TApplication& application_;
 };
 
-QString MessageOf(std::exception_ptr failure) {
+/// The text the error box shows for a failure; none for the silent EAbort.
+std::optional<QString> MessageOf(std::exception_ptr failure) {
     try {
         std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+        return std::nullopt;
     } catch (const Exception& e) {
         return e.Message();
     } catch (const std::bad_alloc&) {
@@ -40,16 +44,6 @@ QString MessageOf(std::exception_ptr failure) {
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("Unknown error");
-    }
-}
-
-bool IsAbort(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const EAbort&) {
-        return true;
-    } catch (...) {
-        return false;
     }
 }
 
@@ -125,10 +119,11 @@ void TApplication::RemoveMessageSource(TMessageSource* source) {
 }
 
 void TApplication::HandleException(std::exception_ptr failure) noexcept {
-    if (!failure || IsAbort(failure)) return;
-    const QString message = MessageOf(failure);
+    if (!failure) return;
+    const std::optional<QString> message = MessageOf(failure);
+    if (!message) return;
     try {
-        ShowErrorBox(title_, message);
+        ShowErrorBox(title_, *message);
     } catch (...) {
         // Showing the box itself failed (no memory left): nothing better can be done than go on.
     }
