@@ -1,6 +1,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
 #include "tests/support/DroppedCapability.h"
+#include "tests/support/ProcessProbes.h"
 #include "tests/support/TestMain.h"
 
 #include <QFile>
@@ -170,7 +171,7 @@ private slots:
         rlimit saved{};
         ::getrlimit(RLIMIT_AS, &saved);
         rlimit lowered = saved;
-        lowered.rlim_cur = 256 * 1024 * 1024 + static_cast<rlim_t>(AddressSpaceInUse());
+        lowered.rlim_cur = 256 * 1024 * 1024 + static_cast<rlim_t>(StatusBytes("VmSize:"));
         ::setrlimit(RLIMIT_AS, &lowered);
         TMemoryStream stream;
         const QString failure = FailureOfLoading(stream, path);
@@ -190,15 +191,6 @@ private slots:
         QCOMPARE(stream.Read(last, sizeof last), 10);
         QCOMPARE(QByteArray(last, 10), tail.right(10));
         QCOMPARE(stream.Position(), size);
-    }
-
-private:
-    static int64_t AddressSpaceInUse() {
-        QFile status(QStringLiteral("/proc/self/status"));
-        status.open(QIODevice::ReadOnly);
-        for (const QByteArray& line : status.readAll().split('\n'))
-            if (line.startsWith("VmSize:")) return line.mid(7).trimmed().split(' ')[0].toLongLong() * 1024;
-        return 0;
     }
 };
 

@@ -1,7 +1,5 @@
 #include "tests/proof/Figures.h"
 
-#include <QDir>
-#include <QFile>
 
 #include <malloc.h>
 #include <signal.h>
@@ -20,14 +18,6 @@ std::atomic<int> brokenPipes{0};
 
 void OnBrokenPipe(int) {
     brokenPipes.fetch_add(1, std::memory_order_relaxed);
-}
-
-int64_t StatusBytes(const QByteArray& key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
 }
 
 } // namespace
@@ -52,14 +42,6 @@ int64_t ResidentBytes() {
 
 int64_t PeakResidentBytes() {
     return StatusBytes("VmHWM:");
-}
-
-QStringList OpenDescriptors() {
-    QStringList descriptors;
-    const QDir table(QStringLiteral("/proc/self/fd"));
-    for (const QString& entry : table.entryList(QDir::Files | QDir::System))
-        descriptors << entry + QStringLiteral(" -> ") + QFile::symLinkTarget(table.filePath(entry));
-    return descriptors;
 }
 
 QStringList ProgramDescriptors() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/ProcessProbes.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -18,9 +20,7 @@ int64_t HeapInUse();
 int64_t ResidentBytes();
 int64_t PeakResidentBytes();
 
-/// The descriptors this process holds, each as "number -> what it is", for telling which one is extra.
-QStringList OpenDescriptors();
-/// The same without the wake-up descriptors of the toolkit's worker threads (the file dialog's and
+/// OpenDescriptors() without the wake-up descriptors of the toolkit's worker threads (the file dialog's and
 /// the thread pool's), which come and go with those threads on timers of their own.
 QStringList ProgramDescriptors();
 /// The program's descriptors opened ("+") and closed ("-") since `before`.

@@ -29,11 +29,6 @@ int FreePort() {
     return PortOf(probe.Get(), ::getsockname);
 }
 
-int OpenDescriptorCount() {
-    return static_cast<int>(
-        QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System).size());
-}
-
 int ServerSideOf(int clientPort) {
     for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
         const int fd = entry.toInt();

@@ -1,13 +1,13 @@
 #pragma once
 
+#include "tests/support/ProcessProbes.h"
+
 #include <QByteArray>
 
 /// What the socket tests look at from outside the layer.
 
 /// A port that nothing listens on now.
 int FreePort();
-/// The descriptors this process holds open.
-int OpenDescriptorCount();
 /// The server's descriptor of the connection whose client end sits at local port `clientPort`, or -1.
 int ServerSideOf(int clientPort);
 /// Whether a connection from `port` waits in TIME_WAIT (so that binding it again needs SO_REUSEADDR).
