@@ -1,5 +1,5 @@
 # Runs at install time: the desktop entry names the installed program by its full path, which is known
-# only once the prefix is (`cmake --install --prefix`, or the package's prefix under CPack).
+# only once the prefix is (`cmake --install --prefix`, or the package build).
 # Expects VANTREL_DESKTOP_TEMPLATE, VANTREL_BINDIR and VANTREL_APPLICATIONS_DIR (relative to the prefix).
 
 # A desktop entry's Exec value is quoted as a whole so any prefix works; inside the quotes ", `, $ and \
