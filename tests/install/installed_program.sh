@@ -17,6 +17,13 @@ diff <(LC_ALL=C sort "$build/install_manifest.txt") \
      <(find "$prefix" \( -type f -o -type l \) | LC_ALL=C sort) >&2 ||
     fail "install_manifest.txt does not list exactly the installed files"
 
+# The capability to open low ports goes to the executable; setcap refuses the link in bin/.
+if [ "$(id -u)" -eq 0 ]; then
+    setcap cap_net_bind_service=+ep "$prefix/lib/vantrel-server/VantrelSrv" || fail "setcap on the installed executable failed"
+    getcap "$prefix/lib/vantrel-server/VantrelSrv" | grep -q 'cap_net_bind_service=ep' || fail "the executable lacks the capability"
+    ! setcap cap_net_bind_service=+ep "$prefix/bin/VantrelSrv" 2>/dev/null || fail "setcap accepted the link in bin/"
+fi
+
 # Every size shows the program's own picture, each pixel repeated without smoothing.
 expect_same_pixels() { # picture-file size what
     convert "$picture" -sample "$2x$2" "$scratch/expected.png"
