@@ -5,12 +5,10 @@
 #include "tests/support/TestMain.h"
 
 #include <QAction>
-#include <QFile>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 
 /// The main window as the program creates it, driven with real input on the offscreen platform.
@@ -97,42 +95,15 @@ private slots:
         Form1->activateWindow();
         QWidget* focused = Form1->findChild<QWidget*>(focus);
         focused->setFocus();
-        QTest::keyClick(focused, Qt::Key_F1);
+        // Pressed again and again, F1 raises the one window the viewer has for the file.
+        for (int press = 0; press < 3; ++press)
+            QTest::keyClick(focused, Qt::Key_F1);
         QTRY_COMPARE(HelpViewerWindows().size(), 1);
         QVERIFY(HelpViewerWindows()[0]->text().contains(Application->HelpFile()));
         QVERIFY(!HelpViewerWindows()[0]->isModal());
         QVERIFY(Form1->isEnabled());
         Application->HelpCommand(HELP_QUIT, 0);
         QTRY_COMPARE(HelpViewerWindows().size(), 0);
-    }
-
-    void anExistingHelpFileGoesToTheDesktopOpener() {
-        QTemporaryDir dir;
-        const QString record = dir.filePath("opened");
-        const QString opener = dir.filePath("xdg-open");
-        QFile script(opener);
-        QVERIFY(script.open(QIODevice::WriteOnly));
-        script.write(QStringLiteral("#!/bin/sh\nprintf '%s' \"$1\" > '%1'\n").arg(record).toUtf8());
-        script.close();
-        script.setPermissions(script.permissions() | QFile::ExeOwner);
-        QFile help(dir.filePath("Vantrel.hlp"));
-        QVERIFY(help.open(QIODevice::WriteOnly));
-        help.close();
-
-        const QByteArray path = qgetenv("PATH");
-        qputenv("PATH", dir.path().toUtf8() + ':' + path);
-        const QString before = Application->HelpFile();
-        Application->SetHelpFile(help.fileName());
-        QVERIFY(Application->HelpCommand(HELP_CONTENTS, 0));
-        Application->SetHelpFile(before);
-        qputenv("PATH", path);
-
-        const auto opened = [&record] {
-            QFile file(record);
-            return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-        };
-        QTRY_COMPARE(opened(), help.fileName());
-        QVERIFY(HelpViewerWindows().isEmpty());
     }
 };
 

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix whose name needs quoting, checks the tree, its icons and its
 # desktop entry, then starts the program the way a desktop menu does (through the entry, which runs the
-# link in bin/) under an X server of its own, and checks where its help command looks for the help file.
+# link in bin/) under an X server of its own, and checks what its help command does for a help file that is
+# missing, one nothing opens, one whose application fails and one an application opens (the texts of the
+# viewer's window are checked in tst_helpviewer).
 # Arguments: the build folder, the program's 32 x 32 picture.
 source "$(dirname "$0")/common.sh"
 build=$1
@@ -16,13 +18,6 @@ expect_program_link "$prefix"
 diff <(LC_ALL=C sort "$build/install_manifest.txt") \
      <(find "$prefix" \( -type f -o -type l \) | LC_ALL=C sort) >&2 ||
     fail "install_manifest.txt does not list exactly the installed files"
-
-# The capability to open low ports goes to the executable; setcap refuses the link in bin/.
-if [ "$(id -u)" -eq 0 ]; then
-    setcap cap_net_bind_service=+ep "$prefix/lib/vantrel-server/VantrelSrv" || fail "setcap on the installed executable failed"
-    getcap "$prefix/lib/vantrel-server/VantrelSrv" | grep -q 'cap_net_bind_service=ep' || fail "the executable lacks the capability"
-    ! setcap cap_net_bind_service=+ep "$prefix/bin/VantrelSrv" 2>/dev/null || fail "setcap accepted the link in bin/"
-fi
 
 # Every size shows the program's own picture, each pixel repeated without smoothing.
 expect_same_pixels() { # picture-file size what
@@ -43,13 +38,20 @@ entry="$prefix/share/applications/vantrel-server.desktop"
 # In a quoted Exec value, $ and ` take a backslash, which the key file's escaping doubles.
 expect_desktop_entry "$entry" "\"$(printf '%s' "$prefix" | sed 's/[$`]/\\\\&/g')/bin/VantrelSrv\""
 
-# The help viewer hands an existing help file to the desktop's opener, xdg-open; this one records it.
-mkdir "$scratch/opener"
-printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$scratch/opened" >"$scratch/opener/xdg-open"
-chmod +x "$scratch/opener/xdg-open"
+# The desktop the program runs in: the real xdg-utils on no particular desktop, with this test's own
+# applications for Windows Help files, installed once the case without one is done: one records what it
+# was given, the other fails.
+unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
+mkdir -p "$XDG_DATA_HOME/applications"
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$scratch/opened" >"$scratch/recorder"
+chmod +x "$scratch/recorder"
+desktop_application() { # id exec
+    printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s %%f\nMimeType=application/winhlp;\n' "$1" "$2" \
+        >"$XDG_DATA_HOME/applications/$1.desktop"
+}
 
 start_xvfb
-(cd / && PATH="$scratch/opener:$PATH" DISPLAY=$display QT_QPA_PLATFORM=xcb gio launch "$entry")
+(cd / && DISPLAY=$display QT_QPA_PLATFORM=xcb gio launch "$entry")
 window=$(wait_for_window '^Vantrel Server') || fail "the program's window did not open"
 pid=$(x xdotool getwindowpid "$window")
 started+=("$pid")
@@ -68,18 +70,49 @@ press_f1_until() {
     done
     return 1
 }
-help_window() { x xdotool search --onlyvisible --name '^Help$' 2>/dev/null | head -1 | grep .; }
+help_windows() { x xdotool search --onlyvisible --name '^Help$' 2>/dev/null || true; }
+help_window() { help_windows | head -1 | grep .; }
+# Closes the viewer's window as a person does (Return on its OK button).
+close_help() {
+    x xdotool windowfocus --sync "$(help_window)" key Return
+    for _ in $(seq 50); do help_window >/dev/null || return 0; sleep 0.1; done
+    fail "the help viewer's window did not close"
+}
+helpfile="$(realpath "$prefix")/lib/vantrel-server/Help/Vantrel.hlp"
 
-# No help file yet: the viewer reports it in a window of its own and opens nothing.
+# No help file yet: the viewer reports it in a window of its own and opens nothing. F1 again, from
+# the main window, raises that window instead of stacking another.
 press_f1_until help_window >/dev/null || fail "F1 with no help file opened no help viewer window"
+for _ in 1 2; do x xdotool windowfocus --sync "$window" key F1; sleep 0.3; done
+[ "$(help_windows | wc -l)" -eq 1 ] || fail "F1 three times left $(help_windows | wc -l) help viewer windows"
+close_help
 [ ! -e "$scratch/opened" ] || fail "the opener was run for a missing help file"
-x xdotool windowfocus --sync "$(help_window)" key Return
 
-# A help file dropped into the install folder's Help/ is the one F1 opens.
-touch "$prefix/lib/vantrel-server/Help/Vantrel.hlp"
+# A help file dropped into the install folder's Help/, and nothing on this desktop opens its type.
+printf '\x3f\x5f\x03\x00' >"$prefix/lib/vantrel-server/Help/Vantrel.hlp"
+press_f1_until help_window >/dev/null || fail "F1 with a help file nothing shows opened no help viewer window"
+close_help
+
+# The desktop's application for the type fails: the viewer says so as well.
+desktop_application vantrel-test-recorder "$scratch/recorder"
+desktop_application vantrel-test-failing /bin/false
+x xdg-mime default vantrel-test-failing.desktop application/winhlp
+press_f1_until help_window >/dev/null || fail "F1 with a failing application opened no help viewer window"
+close_help
+[ ! -e "$scratch/opened" ] || fail "an application was given the help file although none was the default"
+
+# With an application for Windows Help files, F1 hands it the help file in the install folder's Help/.
+x xdg-mime default vantrel-test-recorder.desktop application/winhlp
 press_f1_until test -s "$scratch/opened" || fail "F1 did not open the help file in the install folder's Help/"
 path=$(head -1 "$scratch/opened")
-[ "$(realpath -m "$path")" = "$(realpath "$prefix")/lib/vantrel-server/Help/Vantrel.hlp" ] ||
-    fail "help path $path is not the install folder's Help/Vantrel.hlp"
+[ "$(realpath -m "$path")" = "$helpfile" ] || fail "help path $path is not the install folder's Help/Vantrel.hlp"
+[ -z "$(help_windows)" ] || fail "the viewer reported a failure although the application opened the file"
 kill -0 "$pid" || fail "the program ended after the help command"
+
+# The capability to open low ports goes to the executable; setcap refuses the link in bin/.
+if [ "$(id -u)" -eq 0 ]; then
+    setcap cap_net_bind_service=+ep "$prefix/lib/vantrel-server/VantrelSrv" || fail "setcap on the installed executable failed"
+    getcap "$prefix/lib/vantrel-server/VantrelSrv" | grep -q 'cap_net_bind_service=ep' || fail "the executable lacks the capability"
+    ! setcap cap_net_bind_service=+ep "$prefix/bin/VantrelSrv" 2>/dev/null || fail "setcap accepted the link in bin/"
+fi
 echo "installed program: window open, help file $path"
