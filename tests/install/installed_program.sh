@@ -83,7 +83,11 @@ helpfile="$(realpath "$prefix")/lib/vantrel-server/Help/Vantrel.hlp"
 # No help file yet: the viewer reports it in a window of its own and opens nothing. F1 again, from
 # the main window, raises that window instead of stacking another.
 press_f1_until help_window >/dev/null || fail "F1 with no help file opened no help viewer window"
-for _ in 1 2; do x xdotool windowfocus --sync "$window" key F1; sleep 0.3; done
+for _ in 1 2; do
+    x xdotool windowfocus --sync "$window" key F1
+    for _ in $(seq 30); do [ "$(x xdotool getwindowfocus getwindowname 2>/dev/null)" = Help ] && break; sleep 0.1; done
+    [ "$(x xdotool getwindowfocus getwindowname 2>/dev/null)" = Help ] || fail "F1 again did not bring the viewer's window back"
+done
 [ "$(help_windows | wc -l)" -eq 1 ] || fail "F1 three times left $(help_windows | wc -l) help viewer windows"
 close_help
 [ ! -e "$scratch/opened" ] || fail "the opener was run for a missing help file"
