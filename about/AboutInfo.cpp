@@ -1,11 +1,11 @@
-#include "about/AboutInfo.h"
+#include "AboutInfo.h"
 
-#include "about/AboutForm.h"
+#include "AboutForm.h"
 
-#include "platform/FormPosition.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
+#include "FormPosition.h"
+#include "Image.h"
+#include "Label.h"
+#include "Panel.h"
 
 #include <QGuiApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
-#include "app/fVantrelSrv.h"
+#include "fVantrelSrv.h"
 
-#include "platform/Application.h"
+#include "Application.h"
 
 #include <QIcon>
 

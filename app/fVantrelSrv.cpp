@@ -1,22 +1,22 @@
-#include "app/fVantrelSrv.h"
+#include "fVantrelSrv.h"
 
 #include "ui_fVantrelSrv.h"
 
-#include "about/AboutInfo.h"
-#include "app/fPort.h"
+#include "AboutInfo.h"
+#include "fPort.h"
 
-#include "platform/Application.h"
-#include "platform/DesignFont.h"
-#include "platform/FilePath.h"
-#include "platform/Guard.h"
-#include "platform/Label.h"
-#include "platform/MemoryStream.h"
-#include "platform/MessageDlg.h"
-#include "platform/OpenDialog.h"
-#include "platform/Memo.h"
-#include "platform/Sleep.h"
-#include "platform/SpinEdit.h"
-#include "platform/sockets/ServerSocket.h"
+#include "Application.h"
+#include "DesignFont.h"
+#include "FilePath.h"
+#include "Guard.h"
+#include "Label.h"
+#include "MemoryStream.h"
+#include "MessageDlg.h"
+#include "OpenDialog.h"
+#include "Memo.h"
+#include "Sleep.h"
+#include "SpinEdit.h"
+#include "ServerSocket.h"
 
 #include <QLayout>
 #include <QPointer>

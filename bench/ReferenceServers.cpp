@@ -1,7 +1,7 @@
-#include "bench/ReferenceServers.h"
+#include "ReferenceServers.h"
 
-#include "bench/BareSendLoop.h"
-#include "bench/ReadingClient.h"
+#include "BareSendLoop.h"
+#include "ReadingClient.h"
 
 #include <netinet/in.h>
 #include <spawn.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileDescriptor.h"
-#include "platform/sockets/Poller.h"
+#include "FileDescriptor.h"
+#include "Poller.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
-#include "platform/sockets/ServerSocket.h"
+#include "ServerSocket.h"
 
-#include "platform/Exceptions.h"
-#include "platform/sockets/ServerWinSocket.h"
-#include "platform/sockets/SocketLoop.h"
+#include "Exceptions.h"
+#include "ServerWinSocket.h"
+#include "SocketLoop.h"
 
 TServerSocket::TServerSocket(QObject* owner) : QObject(owner), loop_(TSocketLoop::Instance()) {}
 

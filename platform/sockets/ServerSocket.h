@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/sockets/CustomWinSocket.h"
-#include "platform/sockets/ServerClientWinSocket.h"
-#include "platform/sockets/SocketEvents.h"
+#include "CustomWinSocket.h"
+#include "ServerClientWinSocket.h"
+#include "SocketEvents.h"
 
 #include <QObject>
 

@@ -1,8 +1,8 @@
-#include "platform/version/VersionApi.h"
+#include "VersionApi.h"
 
-#include "platform/version/Bytes.h"
-#include "platform/version/ElfSection.h"
-#include "platform/version/Utf16.h"
+#include "Bytes.h"
+#include "ElfSection.h"
+#include "Utf16.h"
 
 #include <bit>
 #include <cerrno>

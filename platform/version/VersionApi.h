@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/version/VersionRecord.h"
+#include "VersionRecord.h"
 
 #include <cstdint>
 

@@ -1,11 +1,11 @@
-#include "about/AboutForm.h"
-#include "about/AboutInfo.h"
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/SystemColors.h"
+#include "AboutForm.h"
+#include "AboutInfo.h"
+#include "Application.h"
+#include "Exceptions.h"
+#include "Image.h"
+#include "Label.h"
+#include "Panel.h"
+#include "SystemColors.h"
 
 #include <QIconEngine>
 #include <QPushButton>

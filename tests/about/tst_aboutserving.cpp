@@ -1,11 +1,11 @@
-#include "about/AboutForm.h"
-#include "about/AboutInfo.h"
-#include "platform/MemoryStream.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/sockets/WatchedStream.h"
-#include "tests/support/TestClient.h"
-#include "tests/support/TestMain.h"
+#include "AboutForm.h"
+#include "AboutInfo.h"
+#include "MemoryStream.h"
+#include "ServerSocket.h"
+#include "SocketProbes.h"
+#include "WatchedStream.h"
+#include "TestClient.h"
+#include "TestMain.h"
 
 #include <QCryptographicHash>
 #include <QPushButton>

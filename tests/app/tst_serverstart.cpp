@@ -1,18 +1,18 @@
 // Starting and stopping the server from the main window, as a user does it, against real listeners
 // on loopback: every row of the button's state table and the dialogs on the way.
-#include "app/fPort.h"
-#include "app/fVantrelSrv.h"
-#include "platform/BitBtn.h"
-#include "platform/Label.h"
-#include "platform/Memo.h"
-#include "platform/OpenDialog.h"
-#include "platform/SpinEdit.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/sockets/LoopbackPeer.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/support/DroppedCapability.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestMain.h"
+#include "fPort.h"
+#include "fVantrelSrv.h"
+#include "BitBtn.h"
+#include "Label.h"
+#include "Memo.h"
+#include "OpenDialog.h"
+#include "SpinEdit.h"
+#include "ServerSocket.h"
+#include "LoopbackPeer.h"
+#include "SocketProbes.h"
+#include "DroppedCapability.h"
+#include "ModalAnswerer.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "platform/Application.h"
-#include "platform/ErrorBox.h"
-#include "platform/Exceptions.h"
-#include "platform/FilePath.h"
-#include "platform/Guard.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestMain.h"
+#include "Application.h"
+#include "ErrorBox.h"
+#include "Exceptions.h"
+#include "FilePath.h"
+#include "Guard.h"
+#include "ModalAnswerer.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

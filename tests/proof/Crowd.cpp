@@ -1,4 +1,4 @@
-#include "tests/proof/Crowd.h"
+#include "Crowd.h"
 
 TCrowd::TCrowd(const std::vector<ClientPlan>& plans) : started_(Clock::now()) {
     for (const ClientPlan& plan : plans)

@@ -1,4 +1,4 @@
-#include "tests/proof/Figures.h"
+#include "Figures.h"
 
 
 #include <malloc.h>

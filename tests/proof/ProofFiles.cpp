@@ -1,7 +1,7 @@
-#include "tests/proof/ProofFiles.h"
+#include "ProofFiles.h"
 
-#include "platform/MemoryStream.h"
-#include "tests/sockets/SocketProbes.h"
+#include "MemoryStream.h"
+#include "SocketProbes.h"
 
 #include <QFile>
 

@@ -1,12 +1,12 @@
-#include "tests/proof/ProofServer.h"
+#include "ProofServer.h"
 
-#include "app/fPort.h"
-#include "platform/BitBtn.h"
-#include "platform/Memo.h"
-#include "platform/SpinEdit.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/proof/Crowd.h"
-#include "tests/sockets/SocketProbes.h"
+#include "fPort.h"
+#include "BitBtn.h"
+#include "Memo.h"
+#include "SpinEdit.h"
+#include "ServerSocket.h"
+#include "Crowd.h"
+#include "SocketProbes.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>

@@ -1,14 +1,14 @@
 // The test file turned bad after Start: gone, a directory, a fifo, unreadable, or shorter than the
 // size it claims. Each client gets its box and is let go at once without data; the program stays
 // alive and listening, and serves the file again once it is back.
-#include "platform/Label.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/DroppedCapability.h"
-#include "tests/support/TestMain.h"
+#include "Label.h"
+#include "ServerSocket.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "DroppedCapability.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // Clients that do not simply read: slow readers beside a fast one, and clients that talk while
 // the server only sends. Each receives the exact file and an orderly close.
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>

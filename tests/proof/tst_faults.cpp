@@ -1,12 +1,12 @@
 // Fifty clients, every other one misbehaving (a reset in mid-transfer or a close during the pause):
 // the others receive the exact file, each reset gives its one error box, no signal reaches the
 // program, and after Stop its descriptors and heap are back where they were before Start.
-#include "platform/sockets/ServerSocket.h"
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "ServerSocket.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>

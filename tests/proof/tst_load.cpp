@@ -1,11 +1,11 @@
 // Twenty clients at the same moment, four times a backlog of 5 (which on Linux stranded some of
 // them): every one is let in and receives the exact file, and the connections are announced one
 // pause after another.
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>

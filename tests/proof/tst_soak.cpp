@@ -3,12 +3,12 @@
 // where they were before its Start. One short round runs with the other tests; scripts/soak runs
 // many long ones, scripts/memcheck one under valgrind. VANTREL_SOAK_ROUNDS and
 // VANTREL_SOAK_CLIENTS set the counts.
-#include "platform/sockets/ServerSocket.h"
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "ServerSocket.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
-#include "tests/sockets/SocketProbes.h"
+#include "SocketProbes.h"
 
-#include "platform/FileDescriptor.h"
+#include "FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,17 +1,17 @@
 // How the listener and its connections fail: resets, failed sends and connect handling, stopping
 // mid-transfer, listening errors, and what the peer texts give.
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/MemoryStream.h"
-#include "platform/sockets/ServerSocket.h"
-#include "platform/sockets/ServerWinSocket.h"
-#include "tests/sockets/LoopbackPeer.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/sockets/WatchedStream.h"
-#include "tests/support/DroppedCapability.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestClient.h"
-#include "tests/support/TestMain.h"
+#include "Application.h"
+#include "Exceptions.h"
+#include "MemoryStream.h"
+#include "ServerSocket.h"
+#include "ServerWinSocket.h"
+#include "LoopbackPeer.h"
+#include "SocketProbes.h"
+#include "WatchedStream.h"
+#include "DroppedCapability.h"
+#include "ModalAnswerer.h"
+#include "TestClient.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QFile>

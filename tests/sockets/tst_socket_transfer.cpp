@@ -1,12 +1,12 @@
 // Whole transfers over loopback: every byte in order to readers that take their time or talk back,
 // then an orderly end, and the graceful close that keeps the tail from being reset away.
-#include "platform/sockets/LingeringClose.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/sockets/LoopbackPeer.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/sockets/WatchedStream.h"
-#include "tests/support/TestClient.h"
-#include "tests/support/TestMain.h"
+#include "LingeringClose.h"
+#include "ServerSocket.h"
+#include "LoopbackPeer.h"
+#include "SocketProbes.h"
+#include "WatchedStream.h"
+#include "TestClient.h"
+#include "TestMain.h"
 
 #include <QTest>
 

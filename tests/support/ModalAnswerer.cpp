@@ -1,4 +1,4 @@
-#include "tests/support/ModalAnswerer.h"
+#include "ModalAnswerer.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "tests/support/ProcessProbes.h"
+#include "ProcessProbes.h"
 
 #include <QDir>
 #include <QFile>

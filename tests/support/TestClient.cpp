@@ -1,4 +1,4 @@
-#include "tests/support/TestClient.h"
+#include "TestClient.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,9 +1,9 @@
 // The version functions on real files: finding the record section in ELF files of every shape,
 // walking records whose lengths lie, converting texts, and the program's own record.
 
-#include "tests/version/RecordFiles.h"
+#include "RecordFiles.h"
 
-#include "platform/version/VersionApi.h"
+#include "VersionApi.h"
 
 #include <QCoreApplication>
 #include <QFile>

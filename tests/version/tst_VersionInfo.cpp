@@ -1,7 +1,7 @@
 // TVersionInfo read end to end: the probe program, carrying a record made by the generator,
 // reads its own file through the real functions and shows what it found.
 
-#include "tests/version/RecordFiles.h"
+#include "RecordFiles.h"
 
 #include <QDir>
 #include <QFileInfo>

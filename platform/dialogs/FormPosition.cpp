@@ -1,6 +1,6 @@
-#include "platform/FormPosition.h"
+#include "FormPosition.h"
 
-#include "platform/Application.h"
+#include "Application.h"
 
 #include <QMargins>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "platform/OpenDialog.h"
+#include "OpenDialog.h"
 
 #include <QFileDialog>
 #include <QLayout>

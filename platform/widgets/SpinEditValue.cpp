@@ -1,4 +1,4 @@
-#include "platform/SpinEditValue.h"
+#include "SpinEditValue.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "platform/DialogForm.h"
+#include "DialogForm.h"
 
-#include "platform/BitBtn.h"
+#include "BitBtn.h"
 
 #include <QKeyEvent>
 

@@ -1,4 +1,4 @@
-#include "platform/FilePath.h"
+#include "FilePath.h"
 
 QString ExtractFilePath(const QString& path) {
     return path.left(path.lastIndexOf(u'/') + 1);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/HelpViewer.h"
+#include "HelpViewer.h"
 
 #include <QApplication>
 #include <QString>

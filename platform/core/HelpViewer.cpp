@@ -1,4 +1,4 @@
-#include "platform/HelpViewer.h"
+#include "HelpViewer.h"
 
 #include <QFileInfo>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "platform/Memo.h"
+#include "Memo.h"
 
 #include <QScrollBar>
 #include <QTextBlock>

@@ -1,4 +1,4 @@
-#include "platform/Sleep.h"
+#include "Sleep.h"
 
 #include <cerrno>
 #include <ctime>

@@ -1,8 +1,8 @@
-#include "platform/MemoryStream.h"
+#include "MemoryStream.h"
 
-#include "platform/AvailableMemory.h"
-#include "platform/Exceptions.h"
-#include "platform/FileDescriptor.h"
+#include "AvailableMemory.h"
+#include "Exceptions.h"
+#include "FileDescriptor.h"
 
 #include <QFile>
 

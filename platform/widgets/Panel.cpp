@@ -1,6 +1,6 @@
-#include "platform/Panel.h"
+#include "Panel.h"
 
-#include "platform/SystemColors.h"
+#include "SystemColors.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "platform/Beep.h"
+#include "Beep.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "platform/AvailableMemory.h"
+#include "AvailableMemory.h"
 
 #include <algorithm>
 #include <filesystem>

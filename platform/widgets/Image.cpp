@@ -1,4 +1,4 @@
-#include "platform/Image.h"
+#include "Image.h"
 
 #include <QBitmap>
 #include <QPainter>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ModalResult.h"
+#include "ModalResult.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "platform/DesignFont.h"
+#include "DesignFont.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "platform/BitBtn.h"
+#include "BitBtn.h"
 
 #include <QDialog>
 #include <QPainter>

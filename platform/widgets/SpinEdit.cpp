@@ -1,7 +1,7 @@
-#include "platform/SpinEdit.h"
+#include "SpinEdit.h"
 
-#include "platform/Beep.h"
-#include "platform/SpinEditValue.h"
+#include "Beep.h"
+#include "SpinEditValue.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "platform/Application.h"
+#include "Application.h"
 
-#include "platform/ErrorBox.h"
-#include "platform/Exceptions.h"
-#include "platform/MessageSource.h"
+#include "ErrorBox.h"
+#include "Exceptions.h"
+#include "MessageSource.h"
 
 #include <QCloseEvent>
 
