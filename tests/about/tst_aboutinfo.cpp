@@ -347,8 +347,8 @@ void TestAboutInfo::picture() {
     int wrong = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            const QRgb source = onWhite.pixel(x / 2, y / 2);
-            const QRgb expected = source == seeThrough ? ground : source;
+            const QRgb drawn = onWhite.pixel(x / 2, y / 2);
+            const QRgb expected = drawn == seeThrough ? ground : drawn;
             if (shown.picture.pixel(image + QPoint(x, y)) != (expected | 0xff000000u)) ++wrong;
         }
     QCOMPARE(wrong, 0);
