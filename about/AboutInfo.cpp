@@ -48,6 +48,8 @@ void GrowAndMoveDown(QWidget& window, int d, std::initializer_list<QWidget*> con
 } // namespace
 
 void TAboutInfo::Execute() {
+    // Freed on every path out of Execute, not released to the event loop like the port dialog: no
+    // About window outlives the call, also when a step below raises.
     const auto AboutForm = std::make_unique<TAboutForm>();
     TAboutForm& f = *AboutForm;
     DrawPicture(*f.Image1);

@@ -7,6 +7,7 @@
 int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     Application->Initialize();
+    // The icon of every window the program opens; the About window draws it as well.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/VantrelSrv.xpm")));
     Application->SetTitle(QStringLiteral("Vantrel Server"));
     Application->CreateForm(Form1);

@@ -46,7 +46,6 @@ TForm1::TForm1(QWidget* parent)
     CreateComponents();
 
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), -11));
-    setWindowIcon(QIcon(QStringLiteral(":/app/VantrelSrv.xpm")));
     // A single, fixed frame with a minimize and a close button and no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -79,6 +78,8 @@ void TForm1::BindEvents() {
 }
 
 void TForm1::FormCreate(QObject*) {
+    // ExtractFilePath keeps the folder's last "/", so the path holds two in a row before Help. That is
+    // meant: the help file's name is stored as written, and the kernel reads "//" as one separator.
     Application->SetHelpFile(ExtractFilePath(Application->ExeName()) + QStringLiteral("/Help/Vantrel.hlp"));
     setWindowTitle(windowTitle() + QStringLiteral(" V.") + AboutInfo1->FileVersion());
     UpdatePortLabel();

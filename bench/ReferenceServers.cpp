@@ -55,12 +55,6 @@ TFileDescriptor Listener(int& port) {
     return listener;
 }
 
-int FreePort() {
-    int port = 0;
-    Listener(port);
-    return port;
-}
-
 TRun ServeWhileReading(int port, const std::function<void()>& serve) {
     TReading reading;
     const double cpuBefore = ThreadCpuSeconds();

@@ -1,7 +1,7 @@
 #pragma once
 
 /// Messages that wait outside Qt's own queue (the socket notifications). ProcessMessages and the
-/// loop dispatch them before Qt's queued events, as a window's message queue would.
+/// loop dispatch every message waiting then before they deliver Qt's queued events.
 class TMessageSource {
 public:
     /// Dispatches every message waiting now, each to completion; returns without waiting for more.

@@ -10,7 +10,6 @@ class TImage : public QWidget {
 public:
     explicit TImage(QWidget* parent = nullptr);
 
-    bool Transparent() const { return transparent_; }
     void SetTransparent(bool transparent);
 
     /// The picture to draw on, created at the control's size and all white on first use. Each call

@@ -15,12 +15,12 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 
 void TMemoLines::Add(const QString& text) {
     memo_.appendPlainText(text);
-    ++count_;
+    added_ = true;
     memo_.verticalScrollBar()->setValue(memo_.verticalScrollBar()->maximum());
 }
 
 int TMemoLines::Count() const {
-    return count_;
+    return added_ ? memo_.document()->blockCount() : 0;
 }
 
 QString TMemoLines::operator[](int index) const {

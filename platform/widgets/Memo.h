@@ -11,12 +11,14 @@ public:
     /// Appends `text` as the new last line and scrolls so that it is visible. Constant time,
     /// however long the log has grown.
     void Add(const QString& text);
+    /// The lines as the memo holds them: a text added with line breaks in it makes several.
     int Count() const;
     QString operator[](int index) const;
 
 private:
     TMemo& memo_;
-    int count_ = 0;
+    // An empty memo and one holding a single empty line look the same to the document.
+    bool added_ = false;
 };
 
 /// A read-only, word-wrapping, unbounded log with a vertical scroll bar only. The user can select

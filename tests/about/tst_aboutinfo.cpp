@@ -1,10 +1,10 @@
 #include "AboutForm.h"
-#include "AboutInfo.h"
 #include "Application.h"
 #include "Exceptions.h"
 #include "Image.h"
 #include "Label.h"
 #include "Panel.h"
+#include "RecordAboutInfo.h"
 #include "SystemColors.h"
 
 #include <QIconEngine>
@@ -14,12 +14,6 @@
 #include <functional>
 
 namespace {
-
-/// An About component showing a record made up by the test.
-class TRecordAboutInfo : public TAboutInfo {
-public:
-    explicit TRecordAboutInfo(TVersionValues values) : TAboutInfo(nullptr, std::move(values)) {}
-};
 
 TVersionValues Record(const QString& productName,
                       const QString& copyright = QStringLiteral("Copyright line")) {

@@ -1,11 +1,11 @@
 #include "AboutForm.h"
-#include "AboutInfo.h"
 #include "MemoryStream.h"
+#include "RecordAboutInfo.h"
 #include "ServerSocket.h"
 #include "SocketProbes.h"
-#include "WatchedStream.h"
 #include "TestClient.h"
 #include "TestMain.h"
+#include "WatchedStream.h"
 
 #include <QCryptographicHash>
 #include <QPushButton>
@@ -13,15 +13,6 @@
 #include <QTimer>
 
 #include <memory>
-
-namespace {
-
-class TRecordAboutInfo : public TAboutInfo {
-public:
-    TRecordAboutInfo() : TAboutInfo(nullptr, TVersionValues{}) {}
-};
-
-} // namespace
 
 /// Serving goes on behind the About window: its modal loop handles the listener's events.
 class TestAboutServing : public QObject {

@@ -76,11 +76,6 @@ void AnswerOpenDialog(QFileDialog* dialog, const Press& press, Seen& seen) {
     QTest::keyClick(name, Qt::Key_Return);
 }
 
-int UnprivilegedPortStart() {
-    QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
-    return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
-}
-
 bool Listening(int port) {
     return TLoopbackPeer(port).Connected();
 }

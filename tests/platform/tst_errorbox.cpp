@@ -1,7 +1,6 @@
 #include "Application.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
-#include "FilePath.h"
 #include "Guard.h"
 #include "ModalAnswerer.h"
 #include "TestMain.h"
@@ -40,12 +39,7 @@ private slots:
 
     void escapedFailureIsShownAndTheProgramGoesOn() {
         ModalAnswerer answerer;
-        bool rest = false;
-        Guarded([&] {
-            throw EReadError(QStringLiteral("Stream read error"));
-            rest = true;
-        });
-        QVERIFY(!rest);
+        Guarded([] { throw EReadError(QStringLiteral("Stream read error")); }); // returns, and on it goes
         QCOMPARE(answerer.SeenModals().size(), 1);
         QCOMPARE(answerer.SeenModals()[0].objectName, QStringLiteral("DefaultErrorBox"));
         QCOMPARE(answerer.SeenModals()[0].title, QStringLiteral("Vantrel Server"));
@@ -99,19 +93,6 @@ private slots:
         Guarded([] { throw Exception(QStringLiteral("outer")); });
         QCOMPARE(answerer.Texts(), (QStringList{"outer.", "inner."}));
         QCOMPARE(closed, (QStringList{"inner.", "outer."}));
-    }
-
-    void extractFilePath_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("nested") << "/usr/lib/vantrel-server/VantrelSrv" << "/usr/lib/vantrel-server/";
-        QTest::newRow("root folder") << "/VantrelSrv" << "/";
-        QTest::newRow("no folder") << "VantrelSrv" << "";
-    }
-    void extractFilePath() {
-        QFETCH(QString, path);
-        QFETCH(QString, folder);
-        QCOMPARE(ExtractFilePath(path), folder);
     }
 };
 

@@ -31,13 +31,13 @@ TProofServer::TProofServer()
 TProofServer::~TProofServer() = default;
 
 void TProofServer::Answer(QWidget* modal) {
-    if (auto* dialog = qobject_cast<TfPortSelect*>(modal)) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTest::keyClicks(dialog->sePort, QString::number(port_));
-        QTest::mouseClick(dialog->bbtnOk, Qt::LeftButton);
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (auto* portDialog = qobject_cast<TfPortSelect*>(modal)) {
+        QVERIFY(QTest::qWaitForWindowActive(portDialog));
+        QTest::keyClicks(portDialog->sePort, QString::number(port_));
+        QTest::mouseClick(portDialog->bbtnOk, Qt::LeftButton);
+    } else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal)) {
+        QVERIFY(QTest::qWaitForWindowActive(fileDialog));
+        auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         name->setText(file_);
         QTest::keyClick(name, Qt::Key_Return);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {

@@ -292,7 +292,7 @@ void TestVersionFunctions::copyFailsWhenTheFileChanged() {
     if (change == "short block") --size;
     QVERIFY(QFile::remove(path));
     if (change == "grew") Attached("changing", record_ + QByteArray(64, '\0'));
-    QCOMPARE(GetFileVersionInfoA(name.constData(), 0, size, block.data()), FALSE);
+    QVERIFY(!GetFileVersionInfoA(name.constData(), 0, size, block.data()));
 }
 
 void TestVersionFunctions::programCarriesItsRecord_data() {
