@@ -2,7 +2,8 @@
 # The layers as the build sees them agree with the README's layout table: the product is configured
 # alone in a scratch folder with `cmake --graphviz`, and every link between our targets must be one the
 # table lists in its "uses" column and lead to a row below (or to the same row), while every use the
-# table lists must be a link. Targets of our own missing from the table fail too.
+# table lists must be a link. Targets of our own missing from the table fail too, and so does the source
+# folder itself on an include path, which would let any file include any other.
 # Arguments: the source folder.
 set -euo pipefail
 source_dir=$1
@@ -57,4 +58,9 @@ done < <(comm -23 "$scratch/linked" "$scratch/listed")
 while read -r row used; do
     echo "the README's table lists $used as used by row $row, which the build does not link"; status=1
 done < <(comm -13 "$scratch/linked" "$scratch/listed")
+root=$(cd "$source_dir" && pwd)
+if grep -Eq -- "-(I|isystem) ?$root([\" ]|/?\\\")" "$scratch/build/compile_commands.json"; then
+    echo "the source folder $root is on an include path"
+    status=1
+fi
 exit $status
