@@ -10,13 +10,13 @@
 #include "FilePath.h"
 #include "Guard.h"
 #include "Label.h"
+#include "Memo.h"
 #include "MemoryStream.h"
 #include "MessageDlg.h"
 #include "OpenDialog.h"
-#include "Memo.h"
+#include "ServerSocket.h"
 #include "Sleep.h"
 #include "SpinEdit.h"
-#include "ServerSocket.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -36,8 +36,7 @@ QString PeerText(TCustomWinSocket* Socket) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     Label1 = ui->Label1;
     LblPort = ui->LblPort;

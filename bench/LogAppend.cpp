@@ -1,8 +1,8 @@
 #include "LogAppend.h"
 
-#include "fVantrelSrv.h"
-#include "ReferenceServers.h"
 #include "Memo.h"
+#include "ReferenceServers.h"
+#include "fVantrelSrv.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -3,10 +3,10 @@
 // ratios. Then the cost of a listener that nobody connects to.
 //
 //   socket_throughput FILE [ROUNDS] [IDLE-SECONDS]
-#include "BorrowedStream.h"
-#include "ReferenceServers.h"
 #include "Application.h"
+#include "BorrowedStream.h"
 #include "MemoryStream.h"
+#include "ReferenceServers.h"
 #include "ServerSocket.h"
 
 #include <QEventLoop>

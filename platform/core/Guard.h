@@ -8,8 +8,7 @@
 /// Runs one event handler the way the message loop does: whatever escapes it ends the handler and
 /// goes to the default error box. Every binding of an event to a handler passes through here, because
 /// no exception may unwind through Qt's code.
-template <class Handler>
-void Guarded(Handler&& handler) noexcept {
+template <class Handler> void Guarded(Handler&& handler) noexcept {
     std::exception_ptr failure;
     try {
         std::forward<Handler>(handler)();

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "FileDescriptor.h"
-#include "Stream.h"
 #include "NotificationTarget.h"
 #include "Poller.h"
 #include "SocketEvents.h"
+#include "Stream.h"
 
 #include <QString>
 

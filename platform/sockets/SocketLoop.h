@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MessageSource.h"
 #include "LingeringClose.h"
+#include "MessageSource.h"
 #include "NotificationTarget.h"
 #include "Poller.h"
 

@@ -69,7 +69,8 @@ std::vector<TMount> MemoryMounts() {
         const std::vector<std::string> tail = Split(line.substr(dash + 3), ' ');
         if (fields.size() < 5 || tail.size() < 3) continue;
         const bool v2 = tail[0] == "cgroup2";
-        const bool v1Memory = tail[0] == "cgroup" && (',' + tail[2] + ',').find(",memory,") != std::string::npos;
+        const bool v1Memory =
+            tail[0] == "cgroup" && (',' + tail[2] + ',').find(",memory,") != std::string::npos;
         if (v2 || v1Memory) mounts.push_back({v2, fields[3], fields[4]});
     }
     return mounts;
@@ -78,7 +79,8 @@ std::vector<TMount> MemoryMounts() {
 /// The folder of the group at `path` (as /proc/self/cgroup names it) under `mount`, if it exists.
 std::optional<fs::path> GroupFolder(const TMount& mount, const std::string& path) {
     std::string relative = path;
-    if (mount.root != "/" && relative.rfind(mount.root, 0) == 0) relative = relative.substr(mount.root.size());
+    if (mount.root != "/" && relative.rfind(mount.root, 0) == 0)
+        relative = relative.substr(mount.root.size());
     const fs::path inside = fs::path(relative).relative_path();
     const fs::path folder = inside.empty() ? mount.point : mount.point / inside;
     std::error_code error;

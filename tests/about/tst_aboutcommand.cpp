@@ -1,8 +1,8 @@
 #include "AboutForm.h"
 #include "AboutInfo.h"
-#include "fVantrelSrv.h"
 #include "Label.h"
 #include "TestMain.h"
+#include "fVantrelSrv.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,8 +1,8 @@
-#include "fVantrelSrv.h"
 #include "Application.h"
 #include "Label.h"
 #include "Memo.h"
 #include "TestMain.h"
+#include "fVantrelSrv.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,8 +2,8 @@
 
 #include "Beep.h"
 #include "BitBtn.h"
-#include "SpinEdit.h"
 #include "ModalAnswerer.h"
+#include "SpinEdit.h"
 #include "TestMain.h"
 
 #include <QFrame>

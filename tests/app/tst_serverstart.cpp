@@ -1,18 +1,18 @@
 // Starting and stopping the server from the main window, as a user does it, against real listeners
 // on loopback: every row of the button's state table and the dialogs on the way.
+#include "BitBtn.h"
+#include "DroppedCapability.h"
+#include "Label.h"
+#include "LoopbackPeer.h"
+#include "Memo.h"
+#include "ModalAnswerer.h"
+#include "OpenDialog.h"
+#include "ServerSocket.h"
+#include "SocketProbes.h"
+#include "SpinEdit.h"
+#include "TestMain.h"
 #include "fPort.h"
 #include "fVantrelSrv.h"
-#include "BitBtn.h"
-#include "Label.h"
-#include "Memo.h"
-#include "OpenDialog.h"
-#include "SpinEdit.h"
-#include "ServerSocket.h"
-#include "LoopbackPeer.h"
-#include "SocketProbes.h"
-#include "DroppedCapability.h"
-#include "ModalAnswerer.h"
-#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -122,7 +122,8 @@ class TestServerStart : public QObject {
     QString MakeFile(const QString& name, qint64 size = 0) {
         QFile file(scratch_->filePath(name));
         const QByteArray bytes = size ? QByteArray(size, 'v') : QByteArray("test file");
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName()
+                                                                                    : QString();
     }
 
     /// A file far larger than loopback buffers, so that a client that does not read keeps its

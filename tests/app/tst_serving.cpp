@@ -1,15 +1,15 @@
 // Serving the test file from the real main window to real clients on loopback: what each client
 // receives and when, and what the window shows meanwhile, on every path a connection can take.
-#include "fVantrelSrv.h"
 #include "Label.h"
+#include "LoopbackPeer.h"
 #include "Memo.h"
+#include "ModalAnswerer.h"
 #include "OpenDialog.h"
 #include "ServerSocket.h"
-#include "LoopbackPeer.h"
 #include "SocketProbes.h"
-#include "ModalAnswerer.h"
 #include "TestClient.h"
 #include "TestMain.h"
+#include "fVantrelSrv.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -17,19 +17,31 @@ private slots:
     void periodRule_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gains a period") << "Stream read error" << "Stream read error.";
-        QTest::newRow("digit gains a period") << "Asynchronous socket error 104" << "Asynchronous socket error 104.";
-        QTest::newRow("colon gains a period") << "Cannot open file:" << "Cannot open file:.";
-        QTest::newRow("question mark gains a period") << "Why?" << "Why?.";
-        QTest::newRow("closing quote stays") << "Windows socket error: Address already in use (98), on API 'bind'"
-                                             << "Windows socket error: Address already in use (98), on API 'bind'";
-        QTest::newRow("period stays single") << "Done." << "Done.";
-        QTest::newRow("exclamation stays") << "Server did not start!" << "Server did not start!";
-        QTest::newRow("line break stays") << "Two\r\nlines\n" << "Two\r\nlines\n";
-        QTest::newRow("blank stays") << "Trailing " << "Trailing ";
-        QTest::newRow("dash stays") << "a-" << "a-";
-        QTest::newRow("parenthesis stays") << "(x)" << "(x)";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("letter gains a period") << "Stream read error"
+                                               << "Stream read error.";
+        QTest::newRow("digit gains a period") << "Asynchronous socket error 104"
+                                              << "Asynchronous socket error 104.";
+        QTest::newRow("colon gains a period") << "Cannot open file:"
+                                              << "Cannot open file:.";
+        QTest::newRow("question mark gains a period") << "Why?"
+                                                      << "Why?.";
+        QTest::newRow("closing quote stays")
+            << "Windows socket error: Address already in use (98), on API 'bind'"
+            << "Windows socket error: Address already in use (98), on API 'bind'";
+        QTest::newRow("period stays single") << "Done."
+                                             << "Done.";
+        QTest::newRow("exclamation stays") << "Server did not start!"
+                                           << "Server did not start!";
+        QTest::newRow("line break stays") << "Two\r\nlines\n"
+                                          << "Two\r\nlines\n";
+        QTest::newRow("blank stays") << "Trailing "
+                                     << "Trailing ";
+        QTest::newRow("dash stays") << "a-"
+                                    << "a-";
+        QTest::newRow("parenthesis stays") << "(x)"
+                                           << "(x)";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
     void periodRule() {
         QFETCH(QString, message);

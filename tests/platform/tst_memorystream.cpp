@@ -1,6 +1,6 @@
+#include "DroppedCapability.h"
 #include "Exceptions.h"
 #include "MemoryStream.h"
-#include "DroppedCapability.h"
 #include "ProcessProbes.h"
 #include "TestMain.h"
 

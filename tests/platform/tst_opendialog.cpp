@@ -1,5 +1,5 @@
-#include "OpenDialog.h"
 #include "ModalAnswerer.h"
+#include "OpenDialog.h"
 #include "TestMain.h"
 
 #include <QDir>

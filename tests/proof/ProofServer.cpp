@@ -1,12 +1,12 @@
 #include "ProofServer.h"
 
-#include "fPort.h"
 #include "BitBtn.h"
-#include "Memo.h"
-#include "SpinEdit.h"
-#include "ServerSocket.h"
 #include "Crowd.h"
+#include "Memo.h"
+#include "ServerSocket.h"
 #include "SocketProbes.h"
+#include "SpinEdit.h"
+#include "fPort.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -21,9 +21,10 @@
 TProofServer::TProofServer()
     : form_(std::make_unique<TForm1>()), user_([this](QWidget* modal) { Answer(modal); }) {
     // Each line is added by one edit of the document.
-    QObject::connect(form_->mmStatus->document(), &QTextDocument::contentsChange, [this](int, int, int added) {
-        if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
-    });
+    QObject::connect(form_->mmStatus->document(), &QTextDocument::contentsChange,
+                     [this](int, int, int added) {
+                         if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
+                     });
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fVantrelSrv.h"
 #include "ModalAnswerer.h"
 #include "TestClient.h"
+#include "fVantrelSrv.h"
 
 #include <QString>
 #include <QStringList>

@@ -30,7 +30,8 @@ private slots:
 
         TProofServer server;
         QVERIFY(server.Start(file));
-        const auto timeout = std::chrono::milliseconds(static_cast<int>(ServingBoundMs(kClients, loadMs)) + 30000);
+        const auto timeout =
+            std::chrono::milliseconds(static_cast<int>(ServingBoundMs(kClients, loadMs)) + 30000);
         const std::vector<ClientPlan> plans(kClients, server.Client(ClientPlan::Mode::ReadAll, timeout));
         TCrowd crowd(plans);
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * kClients, static_cast<int>(timeout.count()));

@@ -1,8 +1,8 @@
 // A log of 100,000 lines: it keeps every line, the next client's lines land after them and the
 // client is served as promptly as with an empty log.
-#include "Memo.h"
 #include "Crowd.h"
 #include "Figures.h"
+#include "Memo.h"
 #include "ProofFiles.h"
 #include "ProofServer.h"
 #include "TestMain.h"

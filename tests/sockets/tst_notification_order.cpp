@@ -1,13 +1,13 @@
 // The order in which the listener's events reach serving code shaped like the program's: load a
 // copy, pause, announce, pump, rewind, pump, hand over if still open.
 #include "Application.h"
-#include "MemoryStream.h"
-#include "Sleep.h"
-#include "ServerSocket.h"
 #include "LoopbackPeer.h"
+#include "MemoryStream.h"
+#include "ServerSocket.h"
+#include "Sleep.h"
 #include "SocketProbes.h"
-#include "WatchedStream.h"
 #include "TestMain.h"
+#include "WatchedStream.h"
 
 #include <QMap>
 #include <QPointer>

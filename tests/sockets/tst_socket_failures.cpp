@@ -1,17 +1,17 @@
 // How the listener and its connections fail: resets, failed sends and connect handling, stopping
 // mid-transfer, listening errors, and what the peer texts give.
 #include "Application.h"
+#include "DroppedCapability.h"
 #include "Exceptions.h"
+#include "LoopbackPeer.h"
 #include "MemoryStream.h"
+#include "ModalAnswerer.h"
 #include "ServerSocket.h"
 #include "ServerWinSocket.h"
-#include "LoopbackPeer.h"
 #include "SocketProbes.h"
-#include "WatchedStream.h"
-#include "DroppedCapability.h"
-#include "ModalAnswerer.h"
 #include "TestClient.h"
 #include "TestMain.h"
+#include "WatchedStream.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>

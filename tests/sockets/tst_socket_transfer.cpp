@@ -1,12 +1,12 @@
 // Whole transfers over loopback: every byte in order to readers that take their time or talk back,
 // then an orderly end, and the graceful close that keeps the tail from being reset away.
 #include "LingeringClose.h"
-#include "ServerSocket.h"
 #include "LoopbackPeer.h"
+#include "ServerSocket.h"
 #include "SocketProbes.h"
-#include "WatchedStream.h"
 #include "TestClient.h"
 #include "TestMain.h"
+#include "WatchedStream.h"
 
 #include <QTest>
 
