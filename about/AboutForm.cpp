@@ -1,9 +1,9 @@
-#include "about/AboutForm.h"
+#include "AboutForm.h"
 
 #include "ui_AboutForm.h"
 
-#include "platform/DesignFont.h"
-#include "platform/SystemColors.h"
+#include "DesignFont.h"
+#include "SystemColors.h"
 
 TAboutForm::TAboutForm(QWidget* parent) : TDialogForm(parent), ui(std::make_unique<Ui::TAboutForm>()) {
     ui->setupUi(this);

@@ -1,11 +1,11 @@
-#include "about/AboutInfo.h"
+#include "AboutInfo.h"
 
-#include "about/AboutForm.h"
+#include "AboutForm.h"
 
-#include "platform/FormPosition.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
+#include "FormPosition.h"
+#include "Image.h"
+#include "Label.h"
+#include "Panel.h"
 
 #include <QGuiApplication>
 #include <QIcon>
@@ -48,6 +48,8 @@ void GrowAndMoveDown(QWidget& window, int d, std::initializer_list<QWidget*> con
 } // namespace
 
 void TAboutInfo::Execute() {
+    // Freed on every path out of Execute, not released to the event loop like the port dialog: no
+    // About window outlives the call, also when a step below raises.
     const auto AboutForm = std::make_unique<TAboutForm>();
     TAboutForm& f = *AboutForm;
     DrawPicture(*f.Image1);

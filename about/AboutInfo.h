@@ -1,6 +1,6 @@
 #pragma once
 
-#include "about/VersionInfo.h"
+#include "VersionInfo.h"
 
 #include <QString>
 

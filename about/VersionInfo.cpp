@@ -1,6 +1,6 @@
-#include "about/VersionInfo.h"
+#include "VersionInfo.h"
 
-#include "platform/version/VersionApi.h"
+#include "VersionApi.h"
 
 #include <cstring>
 #include <vector>

@@ -1,12 +1,13 @@
-#include "app/fVantrelSrv.h"
+#include "fVantrelSrv.h"
 
-#include "platform/Application.h"
+#include "Application.h"
 
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
     TApplication application(argc, argv);
     Application->Initialize();
+    // The icon of every window the program opens; the About window draws it as well.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/VantrelSrv.xpm")));
     Application->SetTitle(QStringLiteral("Vantrel Server"));
     Application->CreateForm(Form1);

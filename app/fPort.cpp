@@ -1,8 +1,8 @@
-#include "app/fPort.h"
+#include "fPort.h"
 
 #include "ui_fPort.h"
 
-#include "platform/DesignFont.h"
+#include "DesignFont.h"
 
 TfPortSelect::TfPortSelect(QWidget* parent) : TDialogForm(parent), ui(std::make_unique<Ui::TfPortSelect>()) {
     ui->setupUi(this);

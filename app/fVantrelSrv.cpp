@@ -1,22 +1,22 @@
-#include "app/fVantrelSrv.h"
+#include "fVantrelSrv.h"
 
 #include "ui_fVantrelSrv.h"
 
-#include "about/AboutInfo.h"
-#include "app/fPort.h"
+#include "AboutInfo.h"
+#include "fPort.h"
 
-#include "platform/Application.h"
-#include "platform/DesignFont.h"
-#include "platform/FilePath.h"
-#include "platform/Guard.h"
-#include "platform/Label.h"
-#include "platform/MemoryStream.h"
-#include "platform/MessageDlg.h"
-#include "platform/OpenDialog.h"
-#include "platform/Memo.h"
-#include "platform/Sleep.h"
-#include "platform/SpinEdit.h"
-#include "platform/sockets/ServerSocket.h"
+#include "Application.h"
+#include "DesignFont.h"
+#include "FilePath.h"
+#include "Guard.h"
+#include "Label.h"
+#include "Memo.h"
+#include "MemoryStream.h"
+#include "MessageDlg.h"
+#include "OpenDialog.h"
+#include "ServerSocket.h"
+#include "Sleep.h"
+#include "SpinEdit.h"
 
 #include <QLayout>
 #include <QPointer>
@@ -36,8 +36,7 @@ QString PeerText(TCustomWinSocket* Socket) {
 
 } // namespace
 
-TForm1::TForm1(QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()) {
     ui->setupUi(this);
     Label1 = ui->Label1;
     LblPort = ui->LblPort;
@@ -46,7 +45,6 @@ TForm1::TForm1(QWidget* parent)
     CreateComponents();
 
     setFont(DesignFont(QStringLiteral("MS Sans Serif"), -11));
-    setWindowIcon(QIcon(QStringLiteral(":/app/VantrelSrv.xpm")));
     // A single, fixed frame with a minimize and a close button and no maximize button.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -79,6 +77,8 @@ void TForm1::BindEvents() {
 }
 
 void TForm1::FormCreate(QObject*) {
+    // ExtractFilePath keeps the folder's last "/", so the path holds two in a row before Help. That is
+    // meant: the help file's name is stored as written, and the kernel reads "//" as one separator.
     Application->SetHelpFile(ExtractFilePath(Application->ExeName()) + QStringLiteral("/Help/Vantrel.hlp"));
     setWindowTitle(windowTitle() + QStringLiteral(" V.") + AboutInfo1->FileVersion());
     UpdatePortLabel();

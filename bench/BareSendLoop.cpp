@@ -1,6 +1,6 @@
-#include "bench/BareSendLoop.h"
+#include "BareSendLoop.h"
 
-#include "platform/FileDescriptor.h"
+#include "FileDescriptor.h"
 
 #include <sys/epoll.h>
 #include <sys/socket.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Stream.h"
+#include "Stream.h"
 
 #include <algorithm>
 #include <cstring>

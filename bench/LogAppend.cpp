@@ -1,8 +1,8 @@
-#include "bench/LogAppend.h"
+#include "LogAppend.h"
 
-#include "app/fVantrelSrv.h"
-#include "bench/ReferenceServers.h"
-#include "platform/Memo.h"
+#include "Memo.h"
+#include "ReferenceServers.h"
+#include "fVantrelSrv.h"
 
 #include <QCoreApplication>
 #include <QTest>

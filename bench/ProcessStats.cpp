@@ -1,4 +1,4 @@
-#include "bench/ProcessStats.h"
+#include "ProcessStats.h"
 
 #include <unistd.h>
 

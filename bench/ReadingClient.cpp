@@ -1,6 +1,6 @@
-#include "bench/ReadingClient.h"
+#include "ReadingClient.h"
 
-#include "platform/FileDescriptor.h"
+#include "FileDescriptor.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
-#include "bench/ReferenceServers.h"
+#include "ReferenceServers.h"
 
-#include "bench/BareSendLoop.h"
-#include "bench/ReadingClient.h"
+#include "BareSendLoop.h"
+#include "ReadingClient.h"
 
 #include <netinet/in.h>
 #include <spawn.h>
@@ -53,12 +53,6 @@ TFileDescriptor Listener(int& port) {
     ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
     return listener;
-}
-
-int FreePort() {
-    int port = 0;
-    Listener(port);
-    return port;
 }
 
 TRun ServeWhileReading(int port, const std::function<void()>& serve) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/FileDescriptor.h"
+#include "FileDescriptor.h"
+#include "FreePort.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,8 +19,6 @@ struct TRun {
 
 /// A loopback listener on a port of the kernel's choosing, returned in `port`.
 TFileDescriptor Listener(int& port);
-/// A port that nothing listened on a moment ago.
-int FreePort();
 
 /// Runs `serve` on this thread, timing its CPU, while a client on another thread reads everything
 /// from the loopback listener at `port`.

@@ -8,12 +8,12 @@
 // PID is the running program, listening on PORT with FILE as its test file (bench/serving-throughput
 // starts it under an X server and presses Start). The log is measured on a main window of this
 // process on the same display.
-#include "bench/LogAppend.h"
-#include "bench/ProcessStats.h"
-#include "bench/ReadingClient.h"
-#include "bench/ReferenceServers.h"
-#include "platform/Application.h"
-#include "platform/MemoryStream.h"
+#include "Application.h"
+#include "LogAppend.h"
+#include "MemoryStream.h"
+#include "ProcessStats.h"
+#include "ReadingClient.h"
+#include "ReferenceServers.h"
 
 #include <chrono>
 #include <cstdio>

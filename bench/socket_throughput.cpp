@@ -3,11 +3,11 @@
 // ratios. Then the cost of a listener that nobody connects to.
 //
 //   socket_throughput FILE [ROUNDS] [IDLE-SECONDS]
-#include "bench/BorrowedStream.h"
-#include "bench/ReferenceServers.h"
-#include "platform/Application.h"
-#include "platform/MemoryStream.h"
-#include "platform/sockets/ServerSocket.h"
+#include "Application.h"
+#include "BorrowedStream.h"
+#include "MemoryStream.h"
+#include "ReferenceServers.h"
+#include "ServerSocket.h"
 
 #include <QEventLoop>
 #include <QTimer>

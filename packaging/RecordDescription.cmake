@@ -17,3 +17,14 @@ function(vantrel_record_value file section key out)
   endforeach()
   message(FATAL_ERROR "${file}: no ${key} in [${section}]")
 endfunction()
+
+# vantrel_record_file_version(FILE OUT): the record's file version, which its fixed part and its string
+# table both carry; the configuration stops when they differ.
+function(vantrel_record_file_version file out)
+  vantrel_record_value(${file} Fixed FileVersion fixed)
+  vantrel_record_value(${file} "StringFileInfo 040904E4" FileVersion text)
+  if(NOT fixed STREQUAL text)
+    message(FATAL_ERROR "${file}: FileVersion ${fixed} in [Fixed], ${text} in the string table")
+  endif()
+  set(${out} ${fixed} PARENT_SCOPE)
+endfunction()

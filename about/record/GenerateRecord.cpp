@@ -1,7 +1,7 @@
 // Turns a record description into the record's bytes: raw, for attaching to a file, or as a C++
 // source whose array lands in the record's own section of the program that links it.
 
-#include "about/record/RecordWriter.h"
+#include "RecordWriter.h"
 
 #include <cstdio>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "about/record/RecordDescription.h"
+#include "RecordDescription.h"
 
 #include <charconv>
 #include <stdexcept>

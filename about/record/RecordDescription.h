@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/version/VersionApi.h"
+#include "VersionApi.h"
 
 #include <optional>
 #include <string>

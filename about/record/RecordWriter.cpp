@@ -1,6 +1,6 @@
-#include "about/record/RecordWriter.h"
+#include "RecordWriter.h"
 
-#include "platform/version/VersionRecord.h"
+#include "VersionRecord.h"
 
 #include <bit>
 #include <cstring>

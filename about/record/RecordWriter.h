@@ -1,6 +1,6 @@
 #pragma once
 
-#include "about/record/RecordDescription.h"
+#include "RecordDescription.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,9 +1,9 @@
-#include "platform/sockets/CustomWinSocket.h"
+#include "CustomWinSocket.h"
 
-#include "platform/Exceptions.h"
-#include "platform/sockets/SocketApi.h"
-#include "platform/sockets/SocketError.h"
-#include "platform/sockets/SocketLoop.h"
+#include "Exceptions.h"
+#include "SocketApi.h"
+#include "SocketError.h"
+#include "SocketLoop.h"
 
 #include <QPointer>
 

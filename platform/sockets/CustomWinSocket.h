@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/FileDescriptor.h"
-#include "platform/Stream.h"
-#include "platform/sockets/NotificationTarget.h"
-#include "platform/sockets/Poller.h"
-#include "platform/sockets/SocketEvents.h"
+#include "FileDescriptor.h"
+#include "NotificationTarget.h"
+#include "Poller.h"
+#include "SocketEvents.h"
+#include "Stream.h"
 
 #include <QString>
 

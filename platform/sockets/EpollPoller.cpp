@@ -1,7 +1,7 @@
 // The one backend of TPoller: an epoll instance, level-triggered.
-#include "platform/sockets/Poller.h"
+#include "Poller.h"
 
-#include "platform/sockets/SocketError.h"
+#include "SocketError.h"
 
 #include <sys/epoll.h>
 

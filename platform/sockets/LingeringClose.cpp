@@ -1,6 +1,6 @@
-#include "platform/sockets/LingeringClose.h"
+#include "LingeringClose.h"
 
-#include "platform/sockets/SocketApi.h"
+#include "SocketApi.h"
 
 #include <algorithm>
 

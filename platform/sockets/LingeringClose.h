@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/FileDescriptor.h"
-#include "platform/sockets/Poller.h"
+#include "FileDescriptor.h"
+#include "Poller.h"
 
 #include <QTimer>
 
@@ -15,7 +15,7 @@
 /// connection and throw away the unsent tail of the transfer.
 ///
 /// Owns the descriptors. The timer runs only while some descriptor lingers.
-class TLingeringClose : private TPollable {
+class TLingeringClose final : private TPollable {
 public:
     static constexpr std::chrono::milliseconds kQuietLimit{5000};
     static constexpr std::chrono::milliseconds kTotalLimit{30000};
@@ -27,7 +27,6 @@ public:
     TLingeringClose& operator=(const TLingeringClose&) = delete;
 
     void Add(TFileDescriptor socket);
-    int Count() const { return static_cast<int>(lingering_.size()); }
 
 private:
     using TClock = std::chrono::steady_clock;

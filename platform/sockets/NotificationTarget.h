@@ -2,7 +2,7 @@
 
 #include <QObject>
 
-/// The notifications of the socket queue, as a window's socket messages would be.
+/// What a notification of the socket queue tells its target.
 enum class TNotificationKind {
     Accept,  // a connection is waiting on a listener
     Read,    // data arrived

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FileDescriptor.h"
+#include "FileDescriptor.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -1,6 +1,6 @@
-#include "platform/sockets/ServerClientWinSocket.h"
+#include "ServerClientWinSocket.h"
 
-#include "platform/sockets/ServerWinSocket.h"
+#include "ServerWinSocket.h"
 
 TServerClientWinSocket::TServerClientWinSocket(TServerWinSocket& server, TSocketLoop& loop,
                                                TFileDescriptor socket)

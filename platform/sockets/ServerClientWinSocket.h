@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sockets/CustomWinSocket.h"
+#include "CustomWinSocket.h"
 
 class TServerWinSocket;
 

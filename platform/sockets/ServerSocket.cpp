@@ -1,8 +1,8 @@
-#include "platform/sockets/ServerSocket.h"
+#include "ServerSocket.h"
 
-#include "platform/Exceptions.h"
-#include "platform/sockets/ServerWinSocket.h"
-#include "platform/sockets/SocketLoop.h"
+#include "Exceptions.h"
+#include "ServerWinSocket.h"
+#include "SocketLoop.h"
 
 TServerSocket::TServerSocket(QObject* owner) : QObject(owner), loop_(TSocketLoop::Instance()) {}
 
@@ -18,6 +18,9 @@ void TServerSocket::SetActive(bool active) {
 
 void TServerSocket::SetPort(int port) {
     RefuseWhileActive();
+    // The kernel takes 16 bits: a larger number would bind another port.
+    if (port < 1 || port > 65535)
+        throw ESocketError(QStringLiteral("Port %1 lies outside 1..65535").arg(port));
     port_ = port;
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/sockets/CustomWinSocket.h"
-#include "platform/sockets/ServerClientWinSocket.h"
-#include "platform/sockets/SocketEvents.h"
+#include "CustomWinSocket.h"
+#include "ServerClientWinSocket.h"
+#include "SocketEvents.h"
 
 #include <QObject>
 
@@ -26,7 +26,8 @@ public:
     void SetActive(bool active);
 
     int Port() const { return port_; }
-    /// Raises "Can't change value while socket is active" while active.
+    /// Raises "Can't change value while socket is active" while active, and refuses a port outside
+    /// 1..65535.
     void SetPort(int port);
 
     TServerType ServerType() const { return serverType_; }

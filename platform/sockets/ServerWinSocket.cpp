@@ -1,10 +1,10 @@
-#include "platform/sockets/ServerWinSocket.h"
+#include "ServerWinSocket.h"
 
-#include "platform/sockets/ServerClientWinSocket.h"
-#include "platform/sockets/ServerSocket.h"
-#include "platform/sockets/SocketApi.h"
-#include "platform/sockets/SocketError.h"
-#include "platform/sockets/SocketLoop.h"
+#include "ServerClientWinSocket.h"
+#include "ServerSocket.h"
+#include "SocketApi.h"
+#include "SocketError.h"
+#include "SocketLoop.h"
 
 #include <QPointer>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/FileDescriptor.h"
-#include "platform/sockets/NotificationTarget.h"
-#include "platform/sockets/Poller.h"
-#include "platform/sockets/SocketEvents.h"
+#include "FileDescriptor.h"
+#include "NotificationTarget.h"
+#include "Poller.h"
+#include "SocketEvents.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "platform/sockets/SocketApi.h"
+#include "SocketApi.h"
 
-#include "platform/sockets/SocketError.h"
+#include "SocketError.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>

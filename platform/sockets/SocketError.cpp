@@ -1,4 +1,4 @@
-#include "platform/sockets/SocketError.h"
+#include "SocketError.h"
 
 #include <cstring>
 

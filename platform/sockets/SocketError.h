@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Exceptions.h"
+#include "Exceptions.h"
 
 /// "Windows socket error: <system text> (<code>), on API '<api>'": a socket call failed.
 ESocketError SocketApiError(int code, const char* api);

@@ -1,7 +1,7 @@
-#include "platform/sockets/SocketLoop.h"
+#include "SocketLoop.h"
 
-#include "platform/Application.h"
-#include "platform/Guard.h"
+#include "Application.h"
+#include "Guard.h"
 
 std::shared_ptr<TSocketLoop> TSocketLoop::Instance() {
     static std::weak_ptr<TSocketLoop> current;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/MessageSource.h"
-#include "platform/sockets/LingeringClose.h"
-#include "platform/sockets/NotificationTarget.h"
-#include "platform/sockets/Poller.h"
+#include "LingeringClose.h"
+#include "MessageSource.h"
+#include "NotificationTarget.h"
+#include "Poller.h"
 
 #include <QPointer>
 #include <QSocketNotifier>

@@ -1,6 +1,6 @@
-#include "platform/version/ElfSection.h"
+#include "ElfSection.h"
 
-#include "platform/version/Bytes.h"
+#include "Bytes.h"
 
 #include <algorithm>
 #include <array>

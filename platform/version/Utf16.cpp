@@ -1,6 +1,6 @@
-#include "platform/version/Utf16.h"
+#include "Utf16.h"
 
-#include "platform/version/Bytes.h"
+#include "Bytes.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "platform/version/VersionApi.h"
+#include "VersionApi.h"
 
-#include "platform/version/Bytes.h"
-#include "platform/version/ElfSection.h"
-#include "platform/version/Utf16.h"
+#include "Bytes.h"
+#include "ElfSection.h"
+#include "Utf16.h"
 
 #include <bit>
 #include <cerrno>
@@ -80,27 +80,27 @@ DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
     return range ? VersionBlockSize(static_cast<DWORD>(range->size)) : 0;
 }
 
-BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData) {
+bool GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData) {
     const TReadOnlyFile file(lptstrFilename);
     const auto range = FindRecord(file);
     if (!range || lpData == nullptr || dwLen < VersionBlockSize(static_cast<DWORD>(range->size)))
-        return FALSE;
+        return false;
     const std::span block(static_cast<std::uint8_t*>(lpData), range->size);
-    if (!file.ReadAt(range->offset, block)) return FALSE;
+    if (!file.ReadAt(range->offset, block)) return false;
     // From here on the root node's length is the record's extent: VerQueryValueA trusts it.
     const std::size_t extent = ReadLe16(block, 0);
-    return extent >= kRecordNodeHeader && extent <= range->size ? TRUE : FALSE;
+    return extent >= kRecordNodeHeader && extent <= range->size;
 }
 
-BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
-    if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr) return FALSE;
+bool VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen) {
+    if (pBlock == nullptr || lpSubBlock == nullptr || lplpBuffer == nullptr) return false;
     // The block is the caller's writable buffer from GetFileVersionInfoA; text copies go behind
     // the record, each at a place of its own derived from the text's offset, so earlier answers
     // stay valid.
     auto* block = static_cast<std::uint8_t*>(const_cast<void*>(pBlock));
     const std::span<const std::uint8_t> record(block, ReadLe16(std::span(block, 2), 0));
     const auto value = FindRecordValue(record, lpSubBlock);
-    if (!value) return FALSE;
+    if (!value) return false;
     UINT length = static_cast<UINT>(value->size);
     if (value->text) {
         char* text = reinterpret_cast<char*>(block + record.size() + Utf8Capacity(value->offset));
@@ -111,5 +111,5 @@ BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT
         *lplpBuffer = block + value->offset;
     }
     if (puLen) *puLen = length;
-    return TRUE;
+    return true;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/version/VersionRecord.h"
+#include "VersionRecord.h"
 
 #include <cstdint>
 
 // The Windows version-information functions, reading the record that the build places in an
-// executable's ELF section (see VersionRecord.h). Texts handed out are UTF-8.
+// executable's ELF section (see VersionRecord.h). Texts handed out are UTF-8. Success is a C++ bool:
+// names such as BOOL, TRUE and FALSE are macros in other headers.
 
-using BOOL = int;
 using UINT = unsigned int;
 using DWORD = std::uint32_t;
 using LPDWORD = DWORD*;
@@ -18,8 +18,6 @@ using LPVOID = void*;
 using LPCVOID = const void*;
 using HMODULE = void*;
 
-inline constexpr BOOL FALSE = 0;
-inline constexpr BOOL TRUE = 1;
 inline constexpr DWORD MAX_PATH = 260;
 
 inline constexpr DWORD VS_FF_DEBUG = 0x01;
@@ -58,7 +56,7 @@ DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle);
 /// Copies the file's record into the block at `lpData` of `dwLen` bytes, which must be at least
 /// what GetFileVersionInfoSizeA gave. Fails when the record is gone, has grown, or its length
 /// does not fit what the file holds. `dwHandle` is not used.
-BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
+bool GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPVOID lpData);
 
 /// Finds the value at `lpSubBlock` in a block filled by GetFileVersionInfoA: "\" gives the
 /// VS_FIXEDFILEINFO, a text node such as "\StringFileInfo\<table>\<key>" a zero-terminated UTF-8
@@ -66,7 +64,7 @@ BOOL GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD dwHandle, DWORD dwLen, LPV
 /// case. Fails for a path that names no node, and "\" for a record without a whole fixed part.
 /// The pointer stays valid as long as the block; `*puLen` (if given) is the value's bytes, a
 /// text's terminator included. Writes the text copies into the block behind the record.
-BOOL VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen);
+bool VerQueryValueA(LPCVOID pBlock, LPCSTR lpSubBlock, LPVOID* lplpBuffer, PUINT puLen);
 
 /// The block size for a record of `recordBytes` (at most kMaxRecordSize): the record, then room
 /// for 8-bit copies of its texts.

@@ -1,6 +1,6 @@
-#include "platform/version/VersionRecord.h"
+#include "VersionRecord.h"
 
-#include "platform/version/Bytes.h"
+#include "Bytes.h"
 
 #include <algorithm>
 

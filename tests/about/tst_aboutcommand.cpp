@@ -1,8 +1,8 @@
-#include "about/AboutForm.h"
-#include "about/AboutInfo.h"
-#include "app/fVantrelSrv.h"
-#include "platform/Label.h"
-#include "tests/support/TestMain.h"
+#include "AboutForm.h"
+#include "AboutInfo.h"
+#include "Label.h"
+#include "TestMain.h"
+#include "fVantrelSrv.h"
 
 #include <QMenu>
 #include <QMenuBar>

@@ -1,11 +1,11 @@
-#include "about/AboutForm.h"
-#include "about/AboutInfo.h"
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/Image.h"
-#include "platform/Label.h"
-#include "platform/Panel.h"
-#include "platform/SystemColors.h"
+#include "AboutForm.h"
+#include "Application.h"
+#include "Exceptions.h"
+#include "Image.h"
+#include "Label.h"
+#include "Panel.h"
+#include "RecordAboutInfo.h"
+#include "SystemColors.h"
 
 #include <QIconEngine>
 #include <QPushButton>
@@ -14,12 +14,6 @@
 #include <functional>
 
 namespace {
-
-/// An About component showing a record made up by the test.
-class TRecordAboutInfo : public TAboutInfo {
-public:
-    explicit TRecordAboutInfo(TVersionValues values) : TAboutInfo(nullptr, std::move(values)) {}
-};
 
 TVersionValues Record(const QString& productName,
                       const QString& copyright = QStringLiteral("Copyright line")) {
@@ -347,8 +341,8 @@ void TestAboutInfo::picture() {
     int wrong = 0;
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
-            const QRgb source = onWhite.pixel(x / 2, y / 2);
-            const QRgb expected = source == seeThrough ? ground : source;
+            const QRgb drawn = onWhite.pixel(x / 2, y / 2);
+            const QRgb expected = drawn == seeThrough ? ground : drawn;
             if (shown.picture.pixel(image + QPoint(x, y)) != (expected | 0xff000000u)) ++wrong;
         }
     QCOMPARE(wrong, 0);

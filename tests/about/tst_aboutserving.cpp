@@ -1,11 +1,11 @@
-#include "about/AboutForm.h"
-#include "about/AboutInfo.h"
-#include "platform/MemoryStream.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/sockets/WatchedStream.h"
-#include "tests/support/TestClient.h"
-#include "tests/support/TestMain.h"
+#include "AboutForm.h"
+#include "MemoryStream.h"
+#include "RecordAboutInfo.h"
+#include "ServerSocket.h"
+#include "SocketProbes.h"
+#include "TestClient.h"
+#include "TestMain.h"
+#include "WatchedStream.h"
 
 #include <QCryptographicHash>
 #include <QPushButton>
@@ -13,15 +13,6 @@
 #include <QTimer>
 
 #include <memory>
-
-namespace {
-
-class TRecordAboutInfo : public TAboutInfo {
-public:
-    TRecordAboutInfo() : TAboutInfo(nullptr, TVersionValues{}) {}
-};
-
-} // namespace
 
 /// Serving goes on behind the About window: its modal loop handles the listener's events.
 class TestAboutServing : public QObject {

@@ -1,8 +1,8 @@
-#include "app/fVantrelSrv.h"
-#include "platform/Application.h"
-#include "platform/Label.h"
-#include "platform/Memo.h"
-#include "tests/support/TestMain.h"
+#include "Application.h"
+#include "Label.h"
+#include "Memo.h"
+#include "TestMain.h"
+#include "fVantrelSrv.h"
 
 #include <QAction>
 #include <QLabel>

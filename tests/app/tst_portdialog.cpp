@@ -1,10 +1,10 @@
-#include "app/fPort.h"
+#include "fPort.h"
 
-#include "platform/Beep.h"
-#include "platform/BitBtn.h"
-#include "platform/SpinEdit.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestMain.h"
+#include "Beep.h"
+#include "BitBtn.h"
+#include "ModalAnswerer.h"
+#include "SpinEdit.h"
+#include "TestMain.h"
 
 #include <QFrame>
 #include <QLabel>

@@ -1,18 +1,18 @@
 // Starting and stopping the server from the main window, as a user does it, against real listeners
 // on loopback: every row of the button's state table and the dialogs on the way.
-#include "app/fPort.h"
-#include "app/fVantrelSrv.h"
-#include "platform/BitBtn.h"
-#include "platform/Label.h"
-#include "platform/Memo.h"
-#include "platform/OpenDialog.h"
-#include "platform/SpinEdit.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/sockets/LoopbackPeer.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/support/DroppedCapability.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestMain.h"
+#include "BitBtn.h"
+#include "DroppedCapability.h"
+#include "Label.h"
+#include "LoopbackPeer.h"
+#include "Memo.h"
+#include "ModalAnswerer.h"
+#include "OpenDialog.h"
+#include "ServerSocket.h"
+#include "SocketProbes.h"
+#include "SpinEdit.h"
+#include "TestMain.h"
+#include "fPort.h"
+#include "fVantrelSrv.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,11 +76,6 @@ void AnswerOpenDialog(QFileDialog* dialog, const Press& press, Seen& seen) {
     QTest::keyClick(name, Qt::Key_Return);
 }
 
-int UnprivilegedPortStart() {
-    QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
-    return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
-}
-
 bool Listening(int port) {
     return TLoopbackPeer(port).Connected();
 }
@@ -127,7 +122,8 @@ class TestServerStart : public QObject {
     QString MakeFile(const QString& name, qint64 size = 0) {
         QFile file(scratch_->filePath(name));
         const QByteArray bytes = size ? QByteArray(size, 'v') : QByteArray("test file");
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName() : QString();
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() ? file.fileName()
+                                                                                    : QString();
     }
 
     /// A file far larger than loopback buffers, so that a client that does not read keeps its

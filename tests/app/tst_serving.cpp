@@ -1,15 +1,15 @@
 // Serving the test file from the real main window to real clients on loopback: what each client
 // receives and when, and what the window shows meanwhile, on every path a connection can take.
-#include "app/fVantrelSrv.h"
-#include "platform/Label.h"
-#include "platform/Memo.h"
-#include "platform/OpenDialog.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/sockets/LoopbackPeer.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestClient.h"
-#include "tests/support/TestMain.h"
+#include "Label.h"
+#include "LoopbackPeer.h"
+#include "Memo.h"
+#include "ModalAnswerer.h"
+#include "OpenDialog.h"
+#include "ServerSocket.h"
+#include "SocketProbes.h"
+#include "TestClient.h"
+#include "TestMain.h"
+#include "fVantrelSrv.h"
 
 #include <QCryptographicHash>
 #include <QFile>

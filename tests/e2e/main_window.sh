@@ -7,7 +7,7 @@ start_x
 start_server
 
 name=$(xdotool getwindowname "$WINDOW")
-[ "$name" = "Vantrel Server V.1.4.0.9" ] || fail "caption is '$name'"
+[ "$name" = "Vantrel Server V.$VANTREL_VERSION" ] || fail "caption is '$name'"
 
 xdotool key --window "$WINDOW" F1
 viewer=$(wait_window '^Help$') || fail "F1 did not open the help viewer's window"

@@ -57,7 +57,7 @@ pid=$(x xdotool getwindowpid "$window")
 started+=("$pid")
 [ "$(realpath "/proc/$pid/exe")" = "$(realpath "$prefix/lib/vantrel-server/VantrelSrv")" ] ||
     fail "the window belongs to $(realpath "/proc/$pid/exe"), not to the installed program"
-[ "$(x xdotool getwindowname "$window")" = "Vantrel Server V.1.4.0.9" ] || fail "caption: $(x xdotool getwindowname "$window")"
+[ "$(x xdotool getwindowname "$window")" = "Vantrel Server V.$VANTREL_VERSION" ] || fail "caption: $(x xdotool getwindowname "$window")"
 x xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (32 x 32)' || fail "the window does not carry the 32 x 32 icon"
 
 # F1 in the main window, pressed again if the condition does not come true (the key may arrive before

@@ -1,7 +1,7 @@
-#include "platform/BitBtn.h"
-#include "platform/DialogForm.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestMain.h"
+#include "BitBtn.h"
+#include "DialogForm.h"
+#include "ModalAnswerer.h"
+#include "TestMain.h"
 
 #include <QTest>
 

@@ -1,10 +1,9 @@
-#include "platform/Application.h"
-#include "platform/ErrorBox.h"
-#include "platform/Exceptions.h"
-#include "platform/FilePath.h"
-#include "platform/Guard.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestMain.h"
+#include "Application.h"
+#include "ErrorBox.h"
+#include "Exceptions.h"
+#include "Guard.h"
+#include "ModalAnswerer.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -18,19 +17,31 @@ private slots:
     void periodRule_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gains a period") << "Stream read error" << "Stream read error.";
-        QTest::newRow("digit gains a period") << "Asynchronous socket error 104" << "Asynchronous socket error 104.";
-        QTest::newRow("colon gains a period") << "Cannot open file:" << "Cannot open file:.";
-        QTest::newRow("question mark gains a period") << "Why?" << "Why?.";
-        QTest::newRow("closing quote stays") << "Windows socket error: Address already in use (98), on API 'bind'"
-                                             << "Windows socket error: Address already in use (98), on API 'bind'";
-        QTest::newRow("period stays single") << "Done." << "Done.";
-        QTest::newRow("exclamation stays") << "Server did not start!" << "Server did not start!";
-        QTest::newRow("line break stays") << "Two\r\nlines\n" << "Two\r\nlines\n";
-        QTest::newRow("blank stays") << "Trailing " << "Trailing ";
-        QTest::newRow("dash stays") << "a-" << "a-";
-        QTest::newRow("parenthesis stays") << "(x)" << "(x)";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("letter gains a period") << "Stream read error"
+                                               << "Stream read error.";
+        QTest::newRow("digit gains a period") << "Asynchronous socket error 104"
+                                              << "Asynchronous socket error 104.";
+        QTest::newRow("colon gains a period") << "Cannot open file:"
+                                              << "Cannot open file:.";
+        QTest::newRow("question mark gains a period") << "Why?"
+                                                      << "Why?.";
+        QTest::newRow("closing quote stays")
+            << "Windows socket error: Address already in use (98), on API 'bind'"
+            << "Windows socket error: Address already in use (98), on API 'bind'";
+        QTest::newRow("period stays single") << "Done."
+                                             << "Done.";
+        QTest::newRow("exclamation stays") << "Server did not start!"
+                                           << "Server did not start!";
+        QTest::newRow("line break stays") << "Two\r\nlines\n"
+                                          << "Two\r\nlines\n";
+        QTest::newRow("blank stays") << "Trailing "
+                                     << "Trailing ";
+        QTest::newRow("dash stays") << "a-"
+                                    << "a-";
+        QTest::newRow("parenthesis stays") << "(x)"
+                                           << "(x)";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
     void periodRule() {
         QFETCH(QString, message);
@@ -40,12 +51,7 @@ private slots:
 
     void escapedFailureIsShownAndTheProgramGoesOn() {
         ModalAnswerer answerer;
-        bool rest = false;
-        Guarded([&] {
-            throw EReadError(QStringLiteral("Stream read error"));
-            rest = true;
-        });
-        QVERIFY(!rest);
+        Guarded([] { throw EReadError(QStringLiteral("Stream read error")); }); // returns, and on it goes
         QCOMPARE(answerer.SeenModals().size(), 1);
         QCOMPARE(answerer.SeenModals()[0].objectName, QStringLiteral("DefaultErrorBox"));
         QCOMPARE(answerer.SeenModals()[0].title, QStringLiteral("Vantrel Server"));
@@ -99,19 +105,6 @@ private slots:
         Guarded([] { throw Exception(QStringLiteral("outer")); });
         QCOMPARE(answerer.Texts(), (QStringList{"outer.", "inner."}));
         QCOMPARE(closed, (QStringList{"inner.", "outer."}));
-    }
-
-    void extractFilePath_data() {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<QString>("folder");
-        QTest::newRow("nested") << "/usr/lib/vantrel-server/VantrelSrv" << "/usr/lib/vantrel-server/";
-        QTest::newRow("root folder") << "/VantrelSrv" << "/";
-        QTest::newRow("no folder") << "VantrelSrv" << "";
-    }
-    void extractFilePath() {
-        QFETCH(QString, path);
-        QFETCH(QString, folder);
-        QCOMPARE(ExtractFilePath(path), folder);
     }
 };
 

@@ -1,5 +1,5 @@
-#include "platform/HelpViewer.h"
-#include "tests/support/TestMain.h"
+#include "HelpViewer.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QApplication>

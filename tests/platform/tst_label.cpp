@@ -1,5 +1,5 @@
-#include "platform/DesignFont.h"
-#include "platform/Label.h"
+#include "DesignFont.h"
+#include "Label.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
-#include "platform/Exceptions.h"
-#include "platform/MemoryStream.h"
-#include "tests/support/DroppedCapability.h"
-#include "tests/support/ProcessProbes.h"
-#include "tests/support/TestMain.h"
+#include "DroppedCapability.h"
+#include "Exceptions.h"
+#include "MemoryStream.h"
+#include "ProcessProbes.h"
+#include "TestMain.h"
 
 #include <QFile>
 #include <QFileInfo>

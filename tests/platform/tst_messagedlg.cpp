@@ -1,6 +1,6 @@
-#include "platform/MessageDlg.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestMain.h"
+#include "MessageDlg.h"
+#include "ModalAnswerer.h"
+#include "TestMain.h"
 
 #include <QAbstractButton>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
-#include "platform/OpenDialog.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestMain.h"
+#include "ModalAnswerer.h"
+#include "OpenDialog.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>

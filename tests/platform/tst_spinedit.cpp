@@ -1,7 +1,7 @@
-#include "platform/Beep.h"
-#include "platform/SpinEdit.h"
-#include "platform/SpinEditValue.h"
-#include "tests/support/TestMain.h"
+#include "Beep.h"
+#include "SpinEdit.h"
+#include "SpinEditValue.h"
+#include "TestMain.h"
 
 #include <QClipboard>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/TestClient.h"
+#include "TestClient.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,5 +1,4 @@
-#include "tests/proof/Figures.h"
-
+#include "Figures.h"
 
 #include <malloc.h>
 #include <signal.h>
@@ -46,7 +45,8 @@ int64_t PeakResidentBytes() {
 
 QStringList ProgramDescriptors() {
     QStringList descriptors = OpenDescriptors();
-    descriptors.removeIf([](const QString& entry) { return entry.endsWith(QStringLiteral("anon_inode:[eventfd]")); });
+    descriptors.removeIf(
+        [](const QString& entry) { return entry.endsWith(QStringLiteral("anon_inode:[eventfd]")); });
     return descriptors;
 }
 

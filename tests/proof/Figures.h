@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/support/ProcessProbes.h"
+#include "ProcessProbes.h"
 
 #include <QByteArray>
 #include <QString>

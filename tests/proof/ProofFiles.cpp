@@ -1,7 +1,7 @@
-#include "tests/proof/ProofFiles.h"
+#include "ProofFiles.h"
 
-#include "platform/MemoryStream.h"
-#include "tests/sockets/SocketProbes.h"
+#include "MemoryStream.h"
+#include "SocketProbes.h"
 
 #include <QFile>
 
@@ -20,7 +20,9 @@ double LoadMilliseconds(const QString& path) {
         const auto start = std::chrono::steady_clock::now();
         TMemoryStream copy;
         copy.LoadFromFile(path);
-        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        slowest = std::max(
+            slowest,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
     return slowest;
 }

@@ -1,12 +1,12 @@
-#include "tests/proof/ProofServer.h"
+#include "ProofServer.h"
 
-#include "app/fPort.h"
-#include "platform/BitBtn.h"
-#include "platform/Memo.h"
-#include "platform/SpinEdit.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/proof/Crowd.h"
-#include "tests/sockets/SocketProbes.h"
+#include "BitBtn.h"
+#include "Crowd.h"
+#include "Memo.h"
+#include "ServerSocket.h"
+#include "SocketProbes.h"
+#include "SpinEdit.h"
+#include "fPort.h"
 
 #include <QAbstractButton>
 #include <QFileDialog>
@@ -21,9 +21,10 @@
 TProofServer::TProofServer()
     : form_(std::make_unique<TForm1>()), user_([this](QWidget* modal) { Answer(modal); }) {
     // Each line is added by one edit of the document.
-    QObject::connect(form_->mmStatus->document(), &QTextDocument::contentsChange, [this](int, int, int added) {
-        if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
-    });
+    QObject::connect(form_->mmStatus->document(), &QTextDocument::contentsChange,
+                     [this](int, int, int added) {
+                         if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
+                     });
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
 }
@@ -31,13 +32,13 @@ TProofServer::TProofServer()
 TProofServer::~TProofServer() = default;
 
 void TProofServer::Answer(QWidget* modal) {
-    if (auto* dialog = qobject_cast<TfPortSelect*>(modal)) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QTest::keyClicks(dialog->sePort, QString::number(port_));
-        QTest::mouseClick(dialog->bbtnOk, Qt::LeftButton);
-    } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (auto* portDialog = qobject_cast<TfPortSelect*>(modal)) {
+        QVERIFY(QTest::qWaitForWindowActive(portDialog));
+        QTest::keyClicks(portDialog->sePort, QString::number(port_));
+        QTest::mouseClick(portDialog->bbtnOk, Qt::LeftButton);
+    } else if (auto* fileDialog = qobject_cast<QFileDialog*>(modal)) {
+        QVERIFY(QTest::qWaitForWindowActive(fileDialog));
+        auto* name = fileDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         name->setText(file_);
         QTest::keyClick(name, Qt::Key_Return);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/fVantrelSrv.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestClient.h"
+#include "ModalAnswerer.h"
+#include "TestClient.h"
+#include "fVantrelSrv.h"
 
 #include <QString>
 #include <QStringList>

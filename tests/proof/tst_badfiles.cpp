@@ -1,14 +1,14 @@
 // The test file turned bad after Start: gone, a directory, a fifo, unreadable, or shorter than the
 // size it claims. Each client gets its box and is let go at once without data; the program stays
 // alive and listening, and serves the file again once it is back.
-#include "platform/Label.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/DroppedCapability.h"
-#include "tests/support/TestMain.h"
+#include "Crowd.h"
+#include "DroppedCapability.h"
+#include "Figures.h"
+#include "Label.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "ServerSocket.h"
+#include "TestMain.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,7 +28,8 @@ enum class Spoil { Vanished, Directory, Fifo, Unreadable, ShortRead };
 
 /// A file whose size says more than reading it yields: a kernel attribute file claims a page.
 QString ShortReadingFile() {
-    for (const char* candidate : {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+    for (const char* candidate :
+         {"/sys/devices/system/cpu/online", "/sys/kernel/mm/transparent_hugepage/enabled"}) {
         const QString path = QString::fromLatin1(candidate);
         QFile file(path);
         if (file.open(QIODevice::ReadOnly) && file.readAll().size() < QFileInfo(path).size()) return path;
@@ -81,7 +82,8 @@ private slots:
     void badFileRefusesTheClientAndKeepsListening_data() {
         QTest::addColumn<Spoil>("spoil");
         QTest::addColumn<QString>("box");
-        const QString cannotOpen = QStringLiteral("Cannot open file %1.").arg(scratch_.filePath(QStringLiteral("test.bin")));
+        const QString cannotOpen =
+            QStringLiteral("Cannot open file %1.").arg(scratch_.filePath(QStringLiteral("test.bin")));
         QTest::newRow("vanished") << Spoil::Vanished << cannotOpen;
         QTest::newRow("a directory") << Spoil::Directory << cannotOpen;
         QTest::newRow("a fifo") << Spoil::Fifo << cannotOpen;
@@ -91,7 +93,8 @@ private slots:
     void badFileRefusesTheClientAndKeepsListening() {
         QFETCH(Spoil, spoil);
         QFETCH(QString, box);
-        if (spoil == Spoil::ShortRead && ShortReadingFile().isEmpty()) QSKIP("no kernel attribute file to read");
+        if (spoil == Spoil::ShortRead && ShortReadingFile().isEmpty())
+            QSKIP("no kernel attribute file to read");
         TProofServer server;
         QVERIFY(server.Start(path_));
         QVERIFY(SpoilFile(spoil));
@@ -100,7 +103,8 @@ private slots:
         if (spoil == Spoil::Unreadable) {
             noOverride.emplace(CAP_DAC_OVERRIDE);
             noReadSearch.emplace(CAP_DAC_READ_SEARCH);
-            if (!noOverride->Lacking() || !noReadSearch->Lacking()) QSKIP("cannot drop the right to read any file");
+            if (!noOverride->Lacking() || !noReadSearch->Lacking())
+                QSKIP("cannot drop the right to read any file");
         }
 
         TCrowd refused({server.Client()});

@@ -1,10 +1,10 @@
 // Clients that do not simply read: slow readers beside a fast one, and clients that talk while
 // the server only sends. Each receives the exact file and an orderly close.
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -36,7 +36,8 @@ private slots:
         TProofServer server;
         QVERIFY(server.Start(file));
 
-        const auto timeout = std::chrono::milliseconds(static_cast<int>(ServingBoundMs(kSlowReaders + 1, loadMs) + 3 * slowReadMs));
+        const auto timeout = std::chrono::milliseconds(
+            static_cast<int>(ServingBoundMs(kSlowReaders + 1, loadMs) + 3 * slowReadMs));
         std::vector<ClientPlan> plans;
         for (int reader = 0; reader < kSlowReaders; ++reader) {
             plans.push_back(server.Client(Mode::SlowRead, timeout));
@@ -44,7 +45,8 @@ private slots:
         }
         plans.push_back(server.Client(Mode::ReadAll, timeout));
         TCrowd crowd(plans);
-        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * (kSlowReaders + 1), static_cast<int>(timeout.count()));
+        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * (kSlowReaders + 1),
+                                  static_cast<int>(timeout.count()));
         const std::vector<ClientResult> results = crowd.Results();
 
         for (const ClientResult& result : results) {
@@ -54,7 +56,8 @@ private slots:
         const ClientResult& fast = results.back();
         const double fastEndMs = MillisecondsBetween(crowd.Started(), fast.endAt);
         Figure("clients.fast_reader_end", fastEndMs, "ms");
-        Figure("clients.fast_reader_first_byte", MillisecondsBetween(crowd.Started(), fast.firstByteAt), "ms");
+        Figure("clients.fast_reader_first_byte", MillisecondsBetween(crowd.Started(), fast.firstByteAt),
+               "ms");
         const double fastBound = ServingBoundMs(int(plans.size()), loadMs);
         Figure("clients.fast_reader_bound", fastBound, "ms");
         // Every client's pause comes before the fast one's bytes; its transfer itself waits for nobody.

@@ -1,12 +1,12 @@
 // Fifty clients, every other one misbehaving (a reset in mid-transfer or a close during the pause):
 // the others receive the exact file, each reset gives its one error box, no signal reaches the
 // program, and after Stop its descriptors and heap are back where they were before Start.
-#include "platform/sockets/ServerSocket.h"
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "ServerSocket.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,12 +93,15 @@ private slots:
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), resets);
         const int64_t residentServing = ResidentBytes();
         ServeOneReader(server, kFileSize, digest_); // still listening after all that
-        QCOMPARE(server.OtherModals().size(), 4); // the two Starts' port and file dialogs, nothing else
+        QCOMPARE(server.OtherModals().size(), 4);   // the two Starts' port and file dialogs, nothing else
 
         QVERIFY(server.Stop());
         // The lingering closes of the last transfers end on their own; the figures wait for them.
         const bool settled = QTest::qWaitFor(
-            [&] { return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack; }, 10000);
+            [&] {
+                return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack;
+            },
+            10000);
 
         Figure("faults.clients", kClients, "clients");
         Figure("faults.well_behaved_exact", wellBehaved, "clients");

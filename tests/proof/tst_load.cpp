@@ -1,11 +1,11 @@
 // Twenty clients at the same moment, four times a backlog of 5 (which on Linux stranded some of
 // them): every one is let in and receives the exact file, and the connections are announced one
 // pause after another.
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -30,7 +30,8 @@ private slots:
 
         TProofServer server;
         QVERIFY(server.Start(file));
-        const auto timeout = std::chrono::milliseconds(static_cast<int>(ServingBoundMs(kClients, loadMs)) + 30000);
+        const auto timeout =
+            std::chrono::milliseconds(static_cast<int>(ServingBoundMs(kClients, loadMs)) + 30000);
         const std::vector<ClientPlan> plans(kClients, server.Client(ClientPlan::Mode::ReadAll, timeout));
         TCrowd crowd(plans);
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * kClients, static_cast<int>(timeout.count()));

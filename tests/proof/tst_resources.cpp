@@ -1,11 +1,11 @@
 // A log of 100,000 lines: it keeps every line, the next client's lines land after them and the
 // client is served as promptly as with an empty log.
-#include "platform/Memo.h"
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "Memo.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>

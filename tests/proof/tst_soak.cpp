@@ -3,12 +3,12 @@
 // where they were before its Start. One short round runs with the other tests; scripts/soak runs
 // many long ones, scripts/memcheck one under valgrind. VANTREL_SOAK_ROUNDS and
 // VANTREL_SOAK_CLIENTS set the counts.
-#include "platform/sockets/ServerSocket.h"
-#include "tests/proof/Crowd.h"
-#include "tests/proof/Figures.h"
-#include "tests/proof/ProofFiles.h"
-#include "tests/proof/ProofServer.h"
-#include "tests/support/TestMain.h"
+#include "Crowd.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "ServerSocket.h"
+#include "TestMain.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,7 +53,8 @@ class ProofSoak : public QObject {
         std::vector<ClientPlan> plans;
         int lines = server.LogLines(), resets = 0;
         for (int client = 0; client < clients; ++client) {
-            ClientPlan plan = server.Client(kModes[client % std::size(kModes)], std::chrono::seconds(2 * clients + 60));
+            ClientPlan plan =
+                server.Client(kModes[client % std::size(kModes)], std::chrono::seconds(2 * clients + 60));
             plan.bytes = plan.mode == Mode::ResetAfter ? 64 << 10 : 4096;
             plan.bytesPerSecond = 4 << 20;
             plans.push_back(plan);
@@ -79,7 +80,10 @@ class ProofSoak : public QObject {
         QVERIFY(server.Stop());
         // The lingering closes of the last transfers end on their own; the figures wait for them.
         const bool settled = QTest::qWaitFor(
-            [&] { return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack; }, 10000);
+            [&] {
+                return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack;
+            },
+            10000);
 
         const QByteArray prefix = "soak.round_" + QByteArray::number(round) + '.';
         Figure(prefix + "clients", clients, "clients");

@@ -1,4 +1,4 @@
-#include "tests/sockets/LoopbackPeer.h"
+#include "LoopbackPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

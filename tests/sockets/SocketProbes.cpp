@@ -1,6 +1,6 @@
-#include "tests/sockets/SocketProbes.h"
+#include "SocketProbes.h"
 
-#include "platform/FileDescriptor.h"
+#include "FileDescriptor.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,20 +21,17 @@ int PortOf(int fd, int (*name)(int, sockaddr*, socklen_t*)) {
 
 } // namespace
 
-int FreePort() {
-    const TFileDescriptor probe(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    ::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    return PortOf(probe.Get(), ::getsockname);
-}
-
 int ServerSideOf(int clientPort) {
     for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
         const int fd = entry.toInt();
         if (PortOf(fd, ::getpeername) == clientPort) return fd;
     }
     return -1;
+}
+
+int UnprivilegedPortStart() {
+    QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
+    return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
 }
 
 bool TimeWaitOn(int port) {

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "tests/support/ProcessProbes.h"
+#include "FreePort.h"
+#include "ProcessProbes.h"
 
 #include <QByteArray>
 
 /// What the socket tests look at from outside the layer.
 
-/// A port that nothing listens on now.
-int FreePort();
 /// The server's descriptor of the connection whose client end sits at local port `clientPort`, or -1.
 int ServerSideOf(int clientPort);
+/// The lowest port an unprivileged program may bind (1024 unless the kernel was told otherwise).
+int UnprivilegedPortStart();
 /// Whether a connection from `port` waits in TIME_WAIT (so that binding it again needs SO_REUSEADDR).
 bool TimeWaitOn(int port);
 /// Whether this process sees no network interface but loopback, so that a name lookup cannot leave

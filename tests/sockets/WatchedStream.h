@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/MemoryStream.h"
+#include "MemoryStream.h"
 
 #include <QByteArray>
 #include <QTemporaryFile>

@@ -1,13 +1,13 @@
 // The order in which the listener's events reach serving code shaped like the program's: load a
 // copy, pause, announce, pump, rewind, pump, hand over if still open.
-#include "platform/Application.h"
-#include "platform/MemoryStream.h"
-#include "platform/Sleep.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/sockets/LoopbackPeer.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/sockets/WatchedStream.h"
-#include "tests/support/TestMain.h"
+#include "Application.h"
+#include "LoopbackPeer.h"
+#include "MemoryStream.h"
+#include "ServerSocket.h"
+#include "Sleep.h"
+#include "SocketProbes.h"
+#include "TestMain.h"
+#include "WatchedStream.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,20 +1,19 @@
 // How the listener and its connections fail: resets, failed sends and connect handling, stopping
 // mid-transfer, listening errors, and what the peer texts give.
-#include "platform/Application.h"
-#include "platform/Exceptions.h"
-#include "platform/MemoryStream.h"
-#include "platform/sockets/ServerSocket.h"
-#include "platform/sockets/ServerWinSocket.h"
-#include "tests/sockets/LoopbackPeer.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/sockets/WatchedStream.h"
-#include "tests/support/DroppedCapability.h"
-#include "tests/support/ModalAnswerer.h"
-#include "tests/support/TestClient.h"
-#include "tests/support/TestMain.h"
+#include "Application.h"
+#include "DroppedCapability.h"
+#include "Exceptions.h"
+#include "LoopbackPeer.h"
+#include "MemoryStream.h"
+#include "ModalAnswerer.h"
+#include "ServerSocket.h"
+#include "ServerWinSocket.h"
+#include "SocketProbes.h"
+#include "TestClient.h"
+#include "TestMain.h"
+#include "WatchedStream.h"
 
 #include <QAbstractButton>
-#include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -45,10 +44,23 @@ void PressOk(QWidget* modal) {
     qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
 }
 
-int UnprivilegedPortStart() {
-    QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
-    return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
-}
+/// What the failure cases share: a listener on a free port, a log for its handlers and the answerer
+/// of the boxes they raise.
+struct TListenerRig {
+    explicit TListenerRig(ModalAnswerer::Answer answer = {}) : answerer(std::move(answer)) {
+        server.SetPort(FreePort());
+    }
+    /// Each handler named logs its name: "write", "disconnect".
+    void Log(bool writes, bool disconnects) {
+        if (writes) server.OnClientWrite = [this](QObject*, TCustomWinSocket*) { log << "write"; };
+        if (disconnects)
+            server.OnClientDisconnect = [this](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+    }
+
+    ModalAnswerer answerer;
+    TServerSocket server;
+    QStringList log;
+};
 
 } // namespace
 
@@ -63,11 +75,9 @@ private slots:
     void resetIsReportedOnceAndKeepsTheConnection() {
         QFETCH(bool, duringTransfer);
         const TTestFile file(PatternBytes(kLargeFile));
-        ModalAnswerer answerer;
-        TServerSocket server;
-        server.SetPort(FreePort());
+        TListenerRig rig;
+        auto& [answerer, server, log] = rig;
         std::unique_ptr<TLoopbackPeer> peer;
-        QStringList log;
         QString peerFailure;
         bool freed = false;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
@@ -80,7 +90,7 @@ private slots:
             connection->SendStreamThenDrop(std::move(copy));
             log << "handed";
         };
-        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+        rig.Log(false, true);
         server.SetActive(true);
         std::unique_ptr<TestClient> client;
         if (duringTransfer)
@@ -123,11 +133,9 @@ private slots:
         QFETCH(bool, disconnectReadsPeer);
         QFETCH(QStringList, boxes);
         const TTestFile file(PatternBytes(1000));
-        ModalAnswerer answerer;
-        TServerSocket server;
-        server.SetPort(FreePort());
+        TListenerRig rig;
+        auto& [answerer, server, log] = rig;
         std::unique_ptr<TLoopbackPeer> peer;
-        QStringList log;
         bool freed = false;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
             // The fault: the connection's descriptor stops being a socket, so the next send fails.
@@ -162,22 +170,19 @@ private slots:
     void failedConnectHandlingReleasesAtOnce() {
         QFETCH(bool, abort);
         QFETCH(QStringList, boxes);
-        TServerSocket server;
         int liveWhenShown = -1;
-        ModalAnswerer answerer([&](QWidget* modal) {
-            liveWhenShown = server.ActiveConnections();
+        TListenerRig rig([&](QWidget* modal) {
+            liveWhenShown = rig.server.ActiveConnections();
             PressOk(modal);
         });
-        server.SetPort(FreePort());
-        QStringList log;
+        auto& [answerer, server, log] = rig;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket*) {
             log << "connect";
             if (abort) throw EAbort();
             TMemoryStream copy;
             copy.LoadFromFile(QStringLiteral("/nonexistent/vantrel-test-file"));
         };
-        server.OnClientWrite = [&](QObject*, TCustomWinSocket*) { log << "write"; };
-        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+        rig.Log(true, true);
         server.SetActive(true);
         TLoopbackPeer peer(server.Port());
 
@@ -198,9 +203,8 @@ private slots:
     void failingHandlers() {
         QFETCH(bool, inDisconnect);
         const TTestFile file(PatternBytes(kLargeFile));
-        ModalAnswerer answerer;
-        TServerSocket server;
-        server.SetPort(FreePort());
+        TListenerRig rig;
+        auto& [answerer, server, log] = rig;
         QPointer<TCustomWinSocket> connection;
         bool freed = false;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
@@ -348,6 +352,26 @@ private slots:
         QVERIFY(!server.Active());
     }
 
+    void portOutsideTheRangeIsRefused_data() {
+        QTest::addColumn<int>("port");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("0") << 0 << false;
+        QTest::newRow("negative") << -1 << false;
+        QTest::newRow("1") << 1 << true;
+        QTest::newRow("65535") << 65535 << true;
+        QTest::newRow("65536") << 65536 << false;
+        QTest::newRow("70000, which 16 bits would make 4464") << 70000 << false;
+    }
+    void portOutsideTheRangeIsRefused() {
+        QFETCH(int, port);
+        QFETCH(bool, taken);
+        TServerSocket server;
+        server.SetPort(8080);
+        QCOMPARE(FailureOf([&] { server.SetPort(port); }),
+                 taken ? QString() : QStringLiteral("Port %1 lies outside 1..65535").arg(port));
+        QCOMPARE(server.Port(), taken ? port : 8080);
+    }
+
     void peerTexts_data() {
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("host");
@@ -399,9 +423,8 @@ private slots:
     }
 
     void acceptFailureIsReportedAndRetried() {
-        ModalAnswerer answerer;
-        TServerSocket server;
-        server.SetPort(FreePort());
+        TListenerRig rig;
+        auto& [answerer, server, log] = rig;
         int connects = 0;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket*) { ++connects; };
         server.SetActive(true);

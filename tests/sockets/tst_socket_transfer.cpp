@@ -1,12 +1,12 @@
 // Whole transfers over loopback: every byte in order to readers that take their time or talk back,
 // then an orderly end, and the graceful close that keeps the tail from being reset away.
-#include "platform/sockets/LingeringClose.h"
-#include "platform/sockets/ServerSocket.h"
-#include "tests/sockets/LoopbackPeer.h"
-#include "tests/sockets/SocketProbes.h"
-#include "tests/sockets/WatchedStream.h"
-#include "tests/support/TestClient.h"
-#include "tests/support/TestMain.h"
+#include "LingeringClose.h"
+#include "LoopbackPeer.h"
+#include "ServerSocket.h"
+#include "SocketProbes.h"
+#include "TestClient.h"
+#include "TestMain.h"
+#include "WatchedStream.h"
 
 #include <QTest>
 
@@ -59,8 +59,8 @@ private slots:
         const TTestFile file(PatternBytes(1000));
         TServerSocket server;
         server.SetPort(FreePort());
+        bool freed = false; // outlives the stream, which may wait for the socket's room
         server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
-            bool freed = false;
             socket->SendStreamThenDrop(file.WatchedCopy(freed));
         };
         server.SetActive(true);
@@ -70,6 +70,7 @@ private slots:
         QTRY_VERIFY((peer.ReadAvailable(), peer.Finished()));
         QVERIFY(peer.SawEnd());
         QCOMPARE(peer.Received().size(), 1000);
+        QVERIFY(freed);
         QTRY_COMPARE(server.ActiveConnections(), 0);
         QCOMPARE(OpenDescriptorCount(), listening + 2); // the peer's end, and the server's still lingering
         QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptorCount(), listening + 1,

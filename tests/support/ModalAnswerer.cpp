@@ -1,8 +1,8 @@
-#include "tests/support/ModalAnswerer.h"
+#include "ModalAnswerer.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
-#include <QAbstractButton>
 #include <QMessageBox>
 
 ModalAnswerer::ModalAnswerer(Answer answer) : answer_(std::move(answer)) {
@@ -12,7 +12,8 @@ ModalAnswerer::ModalAnswerer(Answer answer) : answer_(std::move(answer)) {
 
 QStringList ModalAnswerer::Texts() const {
     QStringList texts;
-    for (const Seen& seen : seen_) texts << seen.text;
+    for (const Seen& seen : seen_)
+        texts << seen.text;
     return texts;
 }
 

@@ -1,4 +1,4 @@
-#include "tests/support/ProcessProbes.h"
+#include "ProcessProbes.h"
 
 #include <QDir>
 #include <QFile>
@@ -28,6 +28,7 @@ int64_t StatusBytes(const QByteArray& key) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
     return -1;
 }

@@ -1,4 +1,4 @@
-#include "tests/support/TestClient.h"
+#include "TestClient.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -86,7 +86,8 @@ void TestClient::Run() {
             result_.timedOut = true;
             break;
         }
-        const int waitMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
+        const int waitMs =
+            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
         pollfd ready{fd, POLLIN, 0};
         if (plan_.mode == Mode::SendWhileReading) ready.events |= POLLOUT;
         if (poll(&ready, 1, waitMs) <= 0) continue;

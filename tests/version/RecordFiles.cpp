@@ -1,6 +1,6 @@
-#include "tests/version/RecordFiles.h"
+#include "RecordFiles.h"
 
-#include "platform/version/VersionRecord.h"
+#include "VersionRecord.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 // Shows what TVersionInfo read from this program's own file, one "Name=value" a line in the
 // order the values are declared.
 
-#include "about/VersionInfo.h"
+#include "VersionInfo.h"
 
 #include <QTextStream>
 

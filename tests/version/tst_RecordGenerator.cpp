@@ -1,7 +1,7 @@
 // The record generator: the bytes it writes, checked against the published VS_VERSIONINFO
 // layout rather than against our own parser, and the descriptions it refuses.
 
-#include "tests/version/RecordFiles.h"
+#include "RecordFiles.h"
 
 #include <QFile>
 #include <QProcess>

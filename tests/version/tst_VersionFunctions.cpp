@@ -1,9 +1,9 @@
 // The version functions on real files: finding the record section in ELF files of every shape,
 // walking records whose lengths lie, converting texts, and the program's own record.
 
-#include "tests/version/RecordFiles.h"
+#include "RecordFiles.h"
 
-#include "platform/version/VersionApi.h"
+#include "VersionApi.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -292,7 +292,7 @@ void TestVersionFunctions::copyFailsWhenTheFileChanged() {
     if (change == "short block") --size;
     QVERIFY(QFile::remove(path));
     if (change == "grew") Attached("changing", record_ + QByteArray(64, '\0'));
-    QCOMPARE(GetFileVersionInfoA(name.constData(), 0, size, block.data()), FALSE);
+    QVERIFY(!GetFileVersionInfoA(name.constData(), 0, size, block.data()));
 }
 
 void TestVersionFunctions::programCarriesItsRecord_data() {

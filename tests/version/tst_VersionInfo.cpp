@@ -1,7 +1,7 @@
 // TVersionInfo read end to end: the probe program, carrying a record made by the generator,
 // reads its own file through the real functions and shows what it found.
 
-#include "tests/version/RecordFiles.h"
+#include "RecordFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -65,6 +65,15 @@ QString Edited(const QList<QPair<QString, QString>>& edits) {
     return description;
 }
 
+/// The four parts of the program's version (VANTREL_VERSION, from its record's description) and the
+/// version as text, as the probe shows them.
+QStringList OwnVersion() {
+    const QStringList parts = QStringLiteral(VANTREL_VERSION).split(u'.');
+    if (parts.size() != 4) qFatal("VANTREL_VERSION is not four numbers: %s", VANTREL_VERSION);
+    return {"MajorVersion=" + parts[0], "MinorVersion=" + parts[1], "ReleaseNumber=" + parts[2],
+            "BuildNumber=" + parts[3], "FileVersion=" VANTREL_VERSION};
+}
+
 /// A path of exactly `length` characters inside `base`, its folders made.
 QString PathOfLength(const QString& base, int length) {
     QString folder = QFileInfo(base).canonicalFilePath();
@@ -93,12 +102,14 @@ void TestVersionInfo::readsTheRecordOfItsOwnFile_data() {
     QTest::newRow("the program's own record")
         << "program" << 0
         << With(kEmpty,
-                {"Signature=00000000FEEF04BD", "MajorVersion=1", "MinorVersion=4", "ReleaseNumber=0",
-                 "BuildNumber=9", "FileDescription=Server for the Vantrel Client", "FileVersion=1.4.0.9",
-                 "InternalName=VantrelSrv", "LegalCopyright=Copyright © 2026 Vantrel Test Tools",
-                 "CompanyName=Vantrel Test Tools", "OriginalFileName=VantrelSrv.exe", "ProductName=Vantrel",
-                 "Comments=Serves one test file to every client that connects, for timing the link.",
-                 "ProductVersion=1.0.0.0"});
+                OwnVersion() +
+                    QStringList{
+                        "Signature=00000000FEEF04BD", "FileDescription=Server for the Vantrel Client",
+                        "InternalName=VantrelSrv", "LegalCopyright=Copyright © 2026 Vantrel Test Tools",
+                        "CompanyName=Vantrel Test Tools", "OriginalFileName=VantrelSrv.exe",
+                        "ProductName=Vantrel",
+                        "Comments=Serves one test file to every client that connects, for timing the link.",
+                        "ProductVersion=1.0.0.0"});
     QTest::newRow("flags 3F under mask 01: only debug")
         << Edited({{flagsMask, "FileFlagsMask = 01"}, {flags, "FileFlags = 3F"}}) << 0
         << With(kBase, {"DebugFlag=true"});

@@ -3,7 +3,7 @@
 // loses the focus, or 1 when it holds no number. The reading itself is checked against a second,
 // independent statement of the rule: a pattern for the text and a wide conversion for the number.
 
-#include "platform/SpinEditValue.h"
+#include "SpinEditValue.h"
 
 #include <QRegularExpression>
 #include <QString>

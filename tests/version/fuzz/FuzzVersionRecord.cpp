@@ -2,8 +2,8 @@
 // and as a record already copied into its block. Every value handed out is read in full, so
 // the sanitizer sees any pointer or length that leaves the block.
 
-#include "platform/version/Bytes.h"
-#include "platform/version/VersionApi.h"
+#include "Bytes.h"
+#include "VersionApi.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

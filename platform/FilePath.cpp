@@ -1,5 +1,0 @@
-#include "platform/FilePath.h"
-
-QString ExtractFilePath(const QString& path) {
-    return path.left(path.lastIndexOf(u'/') + 1);
-}

@@ -1,0 +1,130 @@
+#include "Application.h"
+
+#include "ErrorBox.h"
+#include "Exceptions.h"
+#include "MessageSource.h"
+
+#include <QCloseEvent>
+
+#include <algorithm>
+#include <new>
+#include <optional>
+
+TApplication* Application = nullptr;
+
+namespace {
+
+/// Ends the program when the main form is closed by the window system (close button, system menu,
+/// taskbar). Qt's own "last window closed" rule would wait for the help viewer's windows too.
+class MainFormWatcher : public QObject {
+public:
+    explicit MainFormWatcher(TApplication& application) : application_(application) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Close && event->isAccepted()) application_.Terminate();
+        return false;
+    }
+
+private:
+    TApplication& application_;
+};
+
+/// The text the error box shows for a failure; none for the silent EAbort.
+std::optional<QString> MessageOf(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const EAbort&) {
+        return std::nullopt;
+    } catch (const Exception& e) {
+        return e.Message();
+    } catch (const std::bad_alloc&) {
+        return QStringLiteral("Out of memory");
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
+    Application = this;
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+TApplication::~TApplication() {
+    forms_.clear();
+    HelpCommand(HELP_QUIT, 0);
+    Application = nullptr;
+}
+
+void TApplication::Initialize() {}
+
+void TApplication::SetTitle(const QString& title) {
+    title_ = title;
+    QCoreApplication::setApplicationName(title);
+}
+
+QString TApplication::ExeName() const {
+    return QCoreApplication::applicationFilePath();
+}
+
+bool TApplication::HelpCommand(int command, qintptr) {
+    switch (command) {
+    case HELP_CONTENTS:
+        return helpViewer_.ShowContents(helpFile_);
+    case HELP_QUIT:
+        helpViewer_.Quit();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TApplication::Adopt(std::unique_ptr<QWidget> form) {
+    if (!mainForm_) {
+        mainForm_ = form.get();
+        mainFormWatcher_ = std::make_unique<MainFormWatcher>(*this);
+        mainForm_->installEventFilter(mainFormWatcher_.get());
+    }
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run() {
+    if (mainForm_) mainForm_->show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate() {
+    QCoreApplication::exit(0);
+}
+
+void TApplication::ProcessMessages() {
+    // A source may be removed by a handler it dispatches: iterate over a snapshot.
+    const auto sources = messageSources_;
+    for (TMessageSource* source : sources)
+        if (std::find(messageSources_.begin(), messageSources_.end(), source) != messageSources_.end())
+            source->DispatchPending();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::AddMessageSource(TMessageSource* source) {
+    messageSources_.push_back(source);
+}
+
+void TApplication::RemoveMessageSource(TMessageSource* source) {
+    std::erase(messageSources_, source);
+}
+
+void TApplication::HandleException(std::exception_ptr failure) noexcept {
+    if (!failure) return;
+    const std::optional<QString> message = MessageOf(failure);
+    if (!message) return;
+    try {
+        ShowErrorBox(title_, *message);
+    } catch (...) {
+        // Showing the box itself failed (no memory left): nothing better can be done than go on.
+    }
+}

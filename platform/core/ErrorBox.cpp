@@ -1,0 +1,15 @@
+#include "ErrorBox.h"
+
+#include <QMessageBox>
+
+QString ErrorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + u'.';
+    return message;
+}
+
+void ShowErrorBox(const QString& title, const QString& message) {
+    QMessageBox box(QMessageBox::Critical, title, ErrorBoxText(message), QMessageBox::Ok);
+    box.setObjectName(QStringLiteral("DefaultErrorBox"));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+}

@@ -1,0 +1,31 @@
+#include "OpenDialog.h"
+
+#include <QFileDialog>
+#include <QLayout>
+
+TOpenDialog::TOpenDialog(QWidget* owner) : QObject(owner) {}
+
+QWidget* TOpenDialog::Owner() const {
+    auto* owner = qobject_cast<QWidget*>(parent());
+    return owner ? owner->window() : nullptr;
+}
+
+bool TOpenDialog::Execute() {
+    QFileDialog dialog(Owner());
+    dialog.setObjectName(QStringLiteral("OpenDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(options_.testFlag(ofFileMustExist) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (!options_.testFlag(ofEnableSizing)) {
+        dialog.setSizeGripEnabled(false);
+        dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    }
+    if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.front().size() > maxPath) return false;
+    fileName_ = chosen.front();
+    return true;
+}
