@@ -6,6 +6,7 @@
 #include "platform/Label.h"
 #include "platform/Panel.h"
 #include "platform/SystemColors.h"
+#include "tests/support/Ink.h"
 
 #include <QIconEngine>
 #include <QPushButton>
@@ -109,6 +110,7 @@ class TestAboutInfo : public QObject {
 private slots:
     void initTestCase();
     void design();
+    void labelsPaintInWindowText();
     void growth_data();
     void growth();
     void keys_data();
@@ -179,6 +181,14 @@ void TestAboutInfo::design() {
     QCOMPARE(ColorAt(drawn, {60, 108}), colors.color(clBtnShadow).rgb());     // and below
     QCOMPARE(ColorAt(drawn, {200, 120}), colors.color(clBtnHighlight).rgb()); // Panel1's separator line
     QCOMPARE(ColorAt(drawn, {200, 121}), colors.color(clBtnShadow).rgb());
+}
+
+void TestAboutInfo::labelsPaintInWindowText() {
+    TAboutForm form;
+    form.setPalette(TellingTextPalette(form.palette()));
+    form.CustomLines->SetCaption(QStringLiteral("Custom"));
+    for (TLabel* label : form.findChildren<TLabel*>())
+        QVERIFY2(InkHue(*label) == form.palette().color(clWindowText).hue(), qPrintable(label->objectName()));
 }
 
 void TestAboutInfo::growth_data() {

@@ -2,6 +2,7 @@
 #include "platform/Application.h"
 #include "platform/Label.h"
 #include "platform/Memo.h"
+#include "tests/support/Ink.h"
 #include "tests/support/TestMain.h"
 
 #include <QAction>
@@ -50,6 +51,16 @@ private slots:
         QCOMPARE(Form1->minimumSize(), Form1->maximumSize());
         QVERIFY(!(Form1->windowFlags() & Qt::WindowMaximizeButtonHint));
         QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
+    }
+
+    void labelsPaintInWindowText() {
+        const QPalette before = Form1->palette();
+        Form1->setPalette(TellingTextPalette(before));
+        for (const char* name : {"Label1", "LblPort"})
+            QVERIFY2(InkHue(*Form1->findChild<TLabel*>(name)) ==
+                         Form1->palette().color(QPalette::WindowText).hue(),
+                     name);
+        Form1->setPalette(before);
     }
 
     void menuAndShortcuts() {
