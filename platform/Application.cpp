@@ -52,6 +52,7 @@ std::optional<QString> MessageOf(std::exception_ptr failure) {
 TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    qt_.installEventFilter(&accessKeys_);
 }
 
 TApplication::~TApplication() {

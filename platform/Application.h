@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AccessKeys.h"
 #include "platform/HelpViewer.h"
 
 #include <QApplication>
@@ -39,8 +40,7 @@ public:
     bool HelpCommand(int command, qintptr data);
 
     /// Creates a form owned by the application; the first one created becomes the main form.
-    template <class TForm>
-    void CreateForm(TForm*& reference) {
+    template <class TForm> void CreateForm(TForm*& reference) {
         auto form = std::make_unique<TForm>();
         reference = form.get();
         Adopt(std::move(form));
@@ -64,6 +64,7 @@ private:
     void Adopt(std::unique_ptr<QWidget> form);
 
     QApplication qt_;
+    TAccessKeys accessKeys_;
     QString title_;
     QString helpFile_;
     THelpViewer helpViewer_;

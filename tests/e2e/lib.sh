@@ -64,7 +64,9 @@ free_port() {
 # design place and size), file $2 chosen in the open-file dialog; returns once the port listens.
 start_serving() {
   xdotool windowfocus --sync "$WINDOW"
-  xdotool key --window "$WINDOW" alt+s
+  # Real key events: sent to the window, the rest of the keystroke would type into the dialog
+  # that the press has opened.
+  xdotool key alt+s
   local dialog files geometry
   dialog=$(wait_window '^Port Selection$') || fail "Start did not open the port dialog"
   geometry=$(xdotool getwindowgeometry "$dialog" | awk '/Position:/ {p = $2} /Geometry:/ {g = $2} END {print p, g}')
