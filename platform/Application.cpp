@@ -1,5 +1,6 @@
 #include "platform/Application.h"
 
+#include "platform/DesktopIdentity.h"
 #include "platform/ErrorBox.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageSource.h"
@@ -65,7 +66,10 @@ void TApplication::Initialize() {}
 
 void TApplication::SetTitle(const QString& title) {
     title_ = title;
+    // X11 desktops take the application name as the windows' class (WM_CLASS), which the desktop
+    // entry's StartupWMClass names.
     QCoreApplication::setApplicationName(title);
+    if (mainForm_) mainForm_->setWindowIconText(title);
 }
 
 QString TApplication::ExeName() const {
@@ -89,6 +93,9 @@ void TApplication::Adopt(std::unique_ptr<QWidget> form) {
         mainForm_ = form.get();
         mainFormWatcher_ = std::make_unique<MainFormWatcher>(*this);
         mainForm_->installEventFilter(mainFormWatcher_.get());
+        // The taskbar button and the task switcher name the program by its title, not the caption.
+        mainForm_->setWindowIconText(title_);
+        PublishDesktopFileName(*mainForm_);
     }
     forms_.push_back(std::move(form));
 }

@@ -28,6 +28,8 @@ public:
 
     void Initialize();
 
+    /// The program's name as the taskbar and the task switcher show it (the main form's icon
+    /// name), the default error box's title, and the application name.
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title);
 
