@@ -54,6 +54,7 @@ TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
     qt_.installEventFilter(&accessKeys_);
+    qt_.installEventFilter(&modalWindows_);
 }
 
 TApplication::~TApplication() {

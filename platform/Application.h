@@ -2,6 +2,7 @@
 
 #include "platform/AccessKeys.h"
 #include "platform/HelpViewer.h"
+#include "platform/ModalWindows.h"
 
 #include <QApplication>
 #include <QString>
@@ -67,6 +68,7 @@ private:
 
     QApplication qt_;
     TAccessKeys accessKeys_;
+    TModalWindows modalWindows_{[this] { return mainForm_; }};
     QString title_;
     QString helpFile_;
     THelpViewer helpViewer_;
