@@ -43,7 +43,8 @@ public:
     bool HelpCommand(int command, qintptr data);
 
     /// Creates a form owned by the application; the first one created becomes the main form.
-    template <class TForm> void CreateForm(TForm*& reference) {
+    template <class TForm>
+    void CreateForm(TForm*& reference) {
         auto form = std::make_unique<TForm>();
         reference = form.get();
         Adopt(std::move(form));
