@@ -34,21 +34,22 @@ start_wm() {
     none) return 0 ;;
     openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & PIDS+=($!) ;;
     xfwm4)
-      # It takes its settings from the settings daemon on a session bus: both started here, so
-      # that the bus starts nothing of its own.
+      # It takes its settings from the settings daemon on a session bus, both started here before
+      # it, so that the bus need not start one. The program stays off that bus.
       dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus" >"$WORK/bus.log" 2>&1 &
       PIDS+=($!)
       for _ in $(seq 100); do [ -s "$WORK/bus" ] && break; sleep 0.05; done
-      export DBUS_SESSION_BUS_ADDRESS NO_AT_BRIDGE=1
-      DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus")
-      /usr/lib/*/xfce4/xfconf/xfconfd >"$WORK/settings.log" 2>&1 &
+      local bus
+      bus=$(head -1 "$WORK/bus")
+      DBUS_SESSION_BUS_ADDRESS=$bus /usr/lib/*/xfce4/xfconf/xfconfd >"$WORK/settings.log" 2>&1 &
       PIDS+=($!)
       for _ in $(seq 100); do
-        dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner \
-          string:org.xfce.Xfconf 2>/dev/null | grep -q 'boolean true' && break
+        DBUS_SESSION_BUS_ADDRESS=$bus dbus-send --session --print-reply --reply-timeout=500 \
+          --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.xfce.Xfconf 2>/dev/null \
+          | grep -q 'boolean true' && break
         sleep 0.05
       done
-      xfwm4 --compositor=off --sm-client-disable >"$WORK/wm.log" 2>&1 &
+      DBUS_SESSION_BUS_ADDRESS=$bus NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$WORK/wm.log" 2>&1 &
       PIDS+=($!) ;;
     *) fail "no such window manager: $1" ;;
   esac
