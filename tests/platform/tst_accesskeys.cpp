@@ -22,7 +22,7 @@ private slots:
         QTest::addColumn<Build>("build");
         QTest::newRow("push button of a window")
             << Build([](QWidget& window) { return new QPushButton(QStringLiteral("&Go"), &window); });
-        QTest::newRow("bitmap button of a modal form") << Build([](QWidget& window) {
+        QTest::newRow("bitmap button of a dialog form") << Build([](QWidget& window) {
             auto* form = new TDialogForm(&window);
             auto* button = new TBitBtn(form);
             button->setText(QStringLiteral("&Go"));
