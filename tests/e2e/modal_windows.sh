@@ -33,11 +33,14 @@ expect_modal_hints() {
   [[ $(prop "$1" _NET_WM_STATE) == *_NET_WM_STATE_MODAL* ]] || fail "$2 is not modal: $(prop "$1" _NET_WM_STATE)"
 }
 
-# $1 the window, $2 its title: the icon it gives the window manager is see-through.
+# $1 the window, $2 its title: it gives the window manager an icon (without one, the window manager
+# would draw the program's or its own), and every pixel of it is see-through.
 expect_no_icon() {
-  local argb
-  argb=$(xprop -id "$1" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON | cut -d= -f2 | cut -d, -f3- | tr -d ' ,0')
-  [ -z "$argb" ] || fail "$2 has an icon that shows"
+  local icon
+  icon=$(xprop -id "$1" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON)
+  [[ $icon == _NET_WM_ICON=* ]] || fail "$2 has no icon of its own: $icon"
+  # Width and height first, then one ARGB value a pixel.
+  [ "$(echo "${icon#*=}" | tr ',' '\n' | tail -n +3 | grep -cv '^ *0$')" -eq 0 ] || fail "$2 has an icon that shows"
 }
 
 # $1 the modal window, $2 its title: what the window manager offers, what minimising does, and
