@@ -58,8 +58,8 @@ void ReadStrings(LPCVOID block, TVersionValues& values) {
 } // namespace
 
 TVersionInfo::TVersionInfo(QObject* AOwner) : QObject(AOwner) {
-    char path[MAX_PATH + 1] = {};
-    GetModuleFileNameA(nullptr, path, sizeof path);
+    char path[PathBufferSize(MAX_PATH + 1)] = {};
+    GetModuleFileNameA(nullptr, path, MAX_PATH + 1);
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeA(path, &handle);
     if (size == 0) return;

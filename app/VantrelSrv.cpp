@@ -9,6 +9,8 @@ int main(int argc, char* argv[]) {
     Application->Initialize();
     // The icon of every window the program opens; the About window draws it as well.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/VantrelSrv.xpm")));
+    // The desktop entry installed beside the program: docks and switchers show its name.
+    QApplication::setDesktopFileName(QStringLiteral("vantrel-server"));
     Application->SetTitle(QStringLiteral("Vantrel Server"));
     Application->CreateForm(Form1);
     Application->Run();

@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "DesktopIdentity.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "MessageSource.h"
@@ -52,6 +53,8 @@ std::optional<QString> MessageOf(std::exception_ptr failure) {
 TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    qt_.installEventFilter(&accessKeys_);
+    qt_.installEventFilter(&modalWindows_);
 }
 
 TApplication::~TApplication() {
@@ -64,7 +67,10 @@ void TApplication::Initialize() {}
 
 void TApplication::SetTitle(const QString& title) {
     title_ = title;
+    // X11 desktops take the application name as the windows' class (WM_CLASS), which the desktop
+    // entry's StartupWMClass names.
     QCoreApplication::setApplicationName(title);
+    if (mainForm_) mainForm_->setWindowIconText(title);
 }
 
 QString TApplication::ExeName() const {
@@ -88,6 +94,9 @@ void TApplication::Adopt(std::unique_ptr<QWidget> form) {
         mainForm_ = form.get();
         mainFormWatcher_ = std::make_unique<MainFormWatcher>(*this);
         mainForm_->installEventFilter(mainFormWatcher_.get());
+        // The taskbar button and the task switcher name the program by its title, not the caption.
+        mainForm_->setWindowIconText(title_);
+        PublishDesktopFileName(*mainForm_);
     }
     forms_.push_back(std::move(form));
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "AccessKeys.h"
 #include "HelpViewer.h"
+#include "ModalWindows.h"
 
 #include <QApplication>
 #include <QString>
@@ -27,6 +29,8 @@ public:
 
     void Initialize();
 
+    /// The program's name as the taskbar and the task switcher show it (the main form's icon
+    /// name), the default error box's title, and the application name.
     const QString& Title() const { return title_; }
     void SetTitle(const QString& title);
 
@@ -63,6 +67,8 @@ private:
     void Adopt(std::unique_ptr<QWidget> form);
 
     QApplication qt_;
+    TAccessKeys accessKeys_;
+    TModalWindows modalWindows_{[this] { return mainForm_; }};
     QString title_;
     QString helpFile_;
     THelpViewer helpViewer_;

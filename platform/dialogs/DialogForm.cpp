@@ -3,10 +3,24 @@
 #include "BitBtn.h"
 
 #include <QKeyEvent>
+#include <QPixmap>
 
 #include <algorithm>
 
-TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent) {}
+namespace {
+
+/// Window managers draw the application's icon, or one of their own, on a window that has none.
+QIcon SeeThroughIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent) {
+    setWindowIcon(SeeThroughIcon());
+}
 
 TModalResult TDialogForm::ShowModal() {
     const int result = exec();

@@ -6,9 +6,10 @@
 
 #include <memory>
 
-/// A form shown modally. It closes with the modal result of the button that closes it; a close
-/// request from the window system and the end of the program's loop count as mrCancel. Esc presses
-/// the form's cancel button when it has one and does nothing otherwise.
+/// A form shown modally, with no icon in its title bar. It closes with the modal result of the
+/// button that closes it; a close request from the window system and the end of the program's
+/// loop count as mrCancel. Esc presses the form's cancel button when it has one and does nothing
+/// otherwise.
 class TDialogForm : public QDialog {
     Q_OBJECT
 public:

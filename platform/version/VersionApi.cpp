@@ -64,8 +64,11 @@ DWORD VersionBlockSize(DWORD recordBytes) {
 
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
     if (hModule != nullptr || lpFilename == nullptr || nSize == 0) return 0;
-    const ssize_t length = ::readlink("/proc/self/exe", lpFilename, nSize);
-    if (length < 0 || static_cast<DWORD>(length) >= nSize) {
+    // A path that fills the buffer has at least nSize characters: too long either way.
+    const std::size_t room = PathBufferSize(nSize);
+    const ssize_t length = ::readlink("/proc/self/exe", lpFilename, room);
+    if (length < 0 || static_cast<std::size_t>(length) >= room ||
+        Utf16Length({lpFilename, static_cast<std::size_t>(length)}) >= nSize) {
         lpFilename[0] = '\0';
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "VersionRecord.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // The Windows version-information functions, reading the record that the build places in an
@@ -44,9 +45,18 @@ struct VS_FIXEDFILEINFO {
 };
 static_assert(sizeof(VS_FIXEDFILEINFO) == kFixedPartSize);
 
-/// With `hModule` nullptr (the running program), writes the executable's full path and a
-/// terminator into `lpFilename` and returns the path's length. A path that leaves no room for
-/// the terminator in `nSize` characters, or any other module, gives 0 and an empty text.
+/// The bytes of a buffer for a UTF-8 path of `characters` characters, terminator included: three
+/// for each, the most that one UTF-16 unit takes (see Utf16Length).
+constexpr std::size_t PathBufferSize(DWORD characters) {
+    return std::size_t{characters} * 3;
+}
+
+/// With `hModule` nullptr (the running program), writes the executable's full path (UTF-8, as
+/// the system spells it) and a terminator into `lpFilename`, which holds PathBufferSize(nSize)
+/// bytes, and returns the path's length in bytes. The limit counts characters as the Windows
+/// functions do, in UTF-16 units, so that a folder named in another script counts like an
+/// English one: a path that leaves no room for the terminator in `nSize` characters, or any
+/// other module, gives 0 and an empty text.
 DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize);
 
 /// The size of the block GetFileVersionInfoA fills for this file; 0 when the file cannot be

@@ -1,5 +1,7 @@
 #include "Label.h"
 
+#include "SystemColors.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -16,6 +18,8 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
     setWordWrap(false);
     setAutoFillBackground(true);
+    // Named, not derived: Qt would pick the button-text colour on a button-face parent.
+    setForegroundRole(clWindowText);
 }
 
 void TLabel::SetCaption(const QString& caption) {

@@ -8,7 +8,8 @@
 /// "&"; tabs are expanded; there is no word wrapping. The height is the number of lines times the
 /// font's line height, an empty text counting as one line. The width is that of the widest line,
 /// bounded by the minimum and maximum width: a line wider than the maximum is cut off at the right
-/// edge. The label is opaque on its background role.
+/// edge. The label is opaque on its background role and draws its text in the window-text colour,
+/// whatever its parent's colours.
 ///
 /// Change the text through SetCaption: QLabel::setText does not measure.
 class TLabel : public QLabel {

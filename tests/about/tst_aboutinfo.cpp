@@ -2,6 +2,7 @@
 #include "Application.h"
 #include "Exceptions.h"
 #include "Image.h"
+#include "Ink.h"
 #include "Label.h"
 #include "Panel.h"
 #include "RecordAboutInfo.h"
@@ -103,6 +104,7 @@ class TestAboutInfo : public QObject {
 private slots:
     void initTestCase();
     void design();
+    void labelsPaintInWindowText();
     void growth_data();
     void growth();
     void keys_data();
@@ -173,6 +175,14 @@ void TestAboutInfo::design() {
     QCOMPARE(ColorAt(drawn, {60, 108}), colors.color(clBtnShadow).rgb());     // and below
     QCOMPARE(ColorAt(drawn, {200, 120}), colors.color(clBtnHighlight).rgb()); // Panel1's separator line
     QCOMPARE(ColorAt(drawn, {200, 121}), colors.color(clBtnShadow).rgb());
+}
+
+void TestAboutInfo::labelsPaintInWindowText() {
+    TAboutForm form;
+    form.setPalette(TellingTextPalette(form.palette()));
+    form.CustomLines->SetCaption(QStringLiteral("Custom"));
+    for (TLabel* label : form.findChildren<TLabel*>())
+        QVERIFY2(InkHue(*label) == form.palette().color(clWindowText).hue(), qPrintable(label->objectName()));
 }
 
 void TestAboutInfo::growth_data() {

@@ -1,6 +1,8 @@
 #include "Application.h"
+#include "Ink.h"
 #include "Label.h"
 #include "Memo.h"
+#include "ModalAnswerer.h"
 #include "TestMain.h"
 #include "fVantrelSrv.h"
 
@@ -50,6 +52,16 @@ private slots:
         QVERIFY(Form1->windowFlags() & Qt::WindowMinimizeButtonHint);
     }
 
+    void labelsPaintInWindowText() {
+        const QPalette before = Form1->palette();
+        Form1->setPalette(TellingTextPalette(before));
+        for (const char* name : {"Label1", "LblPort"})
+            QVERIFY2(InkHue(*Form1->findChild<TLabel*>(name)) ==
+                         Form1->palette().color(QPalette::WindowText).hue(),
+                     name);
+        Form1->setPalette(before);
+    }
+
     void menuAndShortcuts() {
         const QList<QAction*> top = Form1->menuBar()->actions();
         QCOMPARE(top.size(), 2);
@@ -70,6 +82,32 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), log);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), button);
+    }
+
+    // A focused button takes Enter as a desktop user expects, like Space; the access key works
+    // wherever the focus is.
+    void keysPressTheButton_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("Enter") << "btnOperate" << int(Qt::Key_Return) << int(Qt::NoModifier);
+        QTest::newRow("keypad Enter") << "btnOperate" << int(Qt::Key_Enter) << int(Qt::KeypadModifier);
+        QTest::newRow("Space") << "btnOperate" << int(Qt::Key_Space) << int(Qt::NoModifier);
+        QTest::newRow("Alt+S from the log") << "mmStatus" << int(Qt::Key_S) << int(Qt::AltModifier);
+    }
+    void keysPressTheButton() {
+        QFETCH(QString, focus);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        Form1->findChild<QWidget*>(focus)->setFocus();
+        const ModalAnswerer user; // rejects the port dialog, then presses OK in the box that follows
+        QTest::keyClick(Form1->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(user.Texts(), (QStringList{QString(), "Server did not start!"}));
+        QCOMPARE(user.SeenModals().front().objectName, QStringLiteral("fPortSelect"));
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
     }
 
     void helpPathHoldsTheExecutablesFolder() {

@@ -299,11 +299,26 @@ private slots:
         QCOMPARE(Boxes(), QStringList());
     }
 
+    // Every way of pressing the button acts at once, as the click does: an access key that Qt
+    // delivered as a delayed click would come after the hand-over.
+    void stopDuringThePause_data() {
+        using Press = std::function<void(TForm1&)>;
+        QTest::addColumn<Press>("press");
+        QTest::newRow("click") << Press([](TForm1& f) { QTest::mouseClick(f.btnOperate, Qt::LeftButton); });
+        QTest::newRow("Space on the focused button")
+            << Press([](TForm1& f) { QTest::keyClick(f.btnOperate, Qt::Key_Space); });
+        QTest::newRow("Enter on the focused button")
+            << Press([](TForm1& f) { QTest::keyClick(f.btnOperate, Qt::Key_Return); });
+        QTest::newRow("access key Alt+S")
+            << Press([](TForm1& f) { QTest::keyClick(f.windowHandle(), Qt::Key_S, Qt::AltModifier); });
+    }
     void stopDuringThePause() {
+        QFETCH(std::function<void(TForm1&)>, press);
         TestClient client(Plan(Listen(WriteFile("test.bin", PatternBytes(1 << 20)))));
         QPushButton* button = form_->btnOperate;
-        watch_->DuringNextPause([this, button] {
-            watch_->Queue(button, "<Stop clicked>", [button] { QTest::mouseClick(button, Qt::LeftButton); });
+        button->setFocus();
+        watch_->DuringNextPause([this, button, press] {
+            watch_->Queue(button, "<Stop clicked>", [this, press] { press(*form_); });
         });
         const ClientResult& result = Served(client);
 

@@ -3,9 +3,15 @@
 set -euo pipefail
 
 WORK=$(mktemp -d)
+# The program, the window managers and the tools keep their settings and caches in here.
+export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_CACHE_HOME="$WORK/home/.cache"
+export XDG_DATA_HOME="$WORK/home/.local/share" XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 PIDS=()
 cleanup() {
   for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
+  # Until they have ended, they may still write into the folder.
+  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
   rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -20,6 +26,38 @@ start_x() {
   [ -s "$WORK/display" ] || fail "Xvfb did not start"
   export DISPLAY=":$(cat "$WORK/display")"
   export QT_QPA_PLATFORM=xcb
+}
+
+# Starts the window manager $1 (none, openbox or xfwm4) on the display and waits until it runs.
+start_wm() {
+  case $1 in
+    none) return 0 ;;
+    openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & PIDS+=($!) ;;
+    xfwm4)
+      # It takes its settings from the settings daemon on a session bus, both started here before
+      # it, so that the bus need not start one. The program stays off that bus.
+      dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus" >"$WORK/bus.log" 2>&1 &
+      PIDS+=($!)
+      for _ in $(seq 100); do [ -s "$WORK/bus" ] && break; sleep 0.05; done
+      local bus
+      bus=$(head -1 "$WORK/bus")
+      DBUS_SESSION_BUS_ADDRESS=$bus /usr/lib/*/xfce4/xfconf/xfconfd >"$WORK/settings.log" 2>&1 &
+      PIDS+=($!)
+      for _ in $(seq 100); do
+        DBUS_SESSION_BUS_ADDRESS=$bus dbus-send --session --print-reply --reply-timeout=500 \
+          --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.xfce.Xfconf 2>/dev/null \
+          | grep -q 'boolean true' && break
+        sleep 0.05
+      done
+      DBUS_SESSION_BUS_ADDRESS=$bus NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$WORK/wm.log" 2>&1 &
+      PIDS+=($!) ;;
+    *) fail "no such window manager: $1" ;;
+  esac
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.05
+  done
+  fail "$1 did not start: $(cat "$WORK/wm.log")"
 }
 
 # Starts the program under test ($VANTREL_SERVER, or the path given) and waits for its main window;
@@ -64,7 +102,9 @@ free_port() {
 # design place and size), file $2 chosen in the open-file dialog; returns once the port listens.
 start_serving() {
   xdotool windowfocus --sync "$WINDOW"
-  xdotool key --window "$WINDOW" alt+s
+  # Real key events: sent to the window, the rest of the keystroke would type into the dialog
+  # that the press has opened.
+  xdotool key alt+s
   local dialog files geometry
   dialog=$(wait_window '^Port Selection$') || fail "Start did not open the port dialog"
   geometry=$(xdotool getwindowgeometry "$dialog" | awk '/Position:/ {p = $2} /Geometry:/ {g = $2} END {print p, g}')

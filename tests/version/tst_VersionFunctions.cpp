@@ -3,6 +3,7 @@
 
 #include "RecordFiles.h"
 
+#include "Utf16.h"
 #include "VersionApi.h"
 
 #include <QCoreApplication>
@@ -93,6 +94,8 @@ private slots:
     void programCarriesItsRecord();
     void moduleFileNameNeedsRoomForTheTerminator_data();
     void moduleFileNameNeedsRoomForTheTerminator();
+    void pathCharactersCountAsUtf16Units_data();
+    void pathCharactersCountAsUtf16Units();
 
 private:
     QString Write(const QString& name, const QByteArray& bytes);
@@ -344,15 +347,40 @@ void TestVersionFunctions::moduleFileNameNeedsRoomForTheTerminator() {
     QFETCH(bool, ownModule);
     QFETCH(bool, fits);
 
-    const QByteArray own = QFile::encodeName(QCoreApplication::applicationFilePath());
-    QByteArray buffer(own.size() + room, 'x');
+    const QString ownPath = QCoreApplication::applicationFilePath();
+    const QByteArray own = QFile::encodeName(ownPath);
+    const DWORD characters = DWORD(ownPath.size() + room);
+    QByteArray buffer(qsizetype(PathBufferSize(characters)), 'x');
     static int otherModule;
-    const DWORD length =
-        GetModuleFileNameA(ownModule ? nullptr : &otherModule, buffer.data(), DWORD(buffer.size()));
+    const DWORD length = GetModuleFileNameA(ownModule ? nullptr : &otherModule, buffer.data(), characters);
     QCOMPARE(length, fits ? DWORD(own.size()) : 0u);
     QCOMPARE(QByteArray(buffer.constData()), fits        ? own
                                              : ownModule ? QByteArray()
                                                          : QByteArray(buffer.constData()));
+}
+
+void TestVersionFunctions::pathCharactersCountAsUtf16Units_data() {
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::addColumn<int>("units");
+    QTest::newRow("ASCII") << QByteArray("/opt/v") << 6;
+    QTest::newRow("two-byte letters") << QByteArray("/caf\xC3\xA9/\xC3\xA9") << 7;
+    QTest::newRow("three-byte letter") << QByteArray("\xE2\x82\xAC") << 1;
+    QTest::newRow("beyond the BMP: a pair") << QByteArray("a\xF0\x9F\x98\x80") << 3;
+    QTest::newRow("Latin-1 byte, not UTF-8") << QByteArray("caf\xE9") << 4;
+    QTest::newRow("stray continuation bytes") << QByteArray("\x80\xBF") << 2;
+    QTest::newRow("sequence cut short") << QByteArray("\xE2\x82") << 2;
+    QTest::newRow("overlong form") << QByteArray("\xC0\xAF\xE0\x80\xAF") << 5;
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << 3;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << 4;
+}
+
+void TestVersionFunctions::pathCharactersCountAsUtf16Units() {
+    QFETCH(QByteArray, utf8);
+    QFETCH(int, units);
+    QCOMPARE(Utf16Length({utf8.constData(), std::size_t(utf8.size())}), std::size_t(units));
+    // Where the text is UTF-8, the count is the one Qt gives for the path.
+    const QString decoded = QString::fromUtf8(utf8);
+    if (!decoded.contains(QChar::ReplacementCharacter)) QCOMPARE(decoded.size(), units);
 }
 
 QTEST_GUILESS_MAIN(TestVersionFunctions)

@@ -74,14 +74,34 @@ QStringList OwnVersion() {
             "BuildNumber=" + parts[3], "FileVersion=" VANTREL_VERSION};
 }
 
-/// A path of exactly `length` characters inside `base`, its folders made.
-QString PathOfLength(const QString& base, int length) {
+/// A path of exactly `length` characters (UTF-16 units) inside `base`, through the folder `first`
+/// when one is given, its folders made.
+QString PathOfLength(const QString& base, int length, const QString& first = {}) {
     QString folder = QFileInfo(base).canonicalFilePath();
+    if (!first.isEmpty()) {
+        folder += u'/' + first;
+        QDir().mkpath(folder);
+    }
     while (length - folder.size() > 200) {
         folder += u'/' + QString(100, u'd');
         QDir().mkpath(folder);
     }
     return folder + u'/' + QString(length - folder.size() - 1, u'p');
+}
+
+/// What the probe at `probe` shows, one value a line, once it carries the record of
+/// `description` ("" for none, "program" for VantrelSrv's own); empty if it could not be run.
+QStringList ValuesReadAt(const QString& probe, const QString& description) {
+    if (description.isEmpty()) {
+        if (!QFile::copy(ProbePath(), probe)) return {};
+    } else {
+        // The program's own section as the linker left it there.
+        const auto record = description == "program" ? ExtractRecord(qEnvironmentVariable("VANTREL_SERVER"))
+                                                     : GenerateRecord(description);
+        if (!record || !AttachRecord(*record, probe)) return {};
+    }
+    const auto output = RunProgram(probe, {});
+    return output ? QString::fromUtf8(*output).split(u'\n', Qt::SkipEmptyParts) : QStringList();
 }
 
 } // namespace
@@ -91,6 +111,8 @@ class TestVersionInfo : public QObject {
 private slots:
     void readsTheRecordOfItsOwnFile_data();
     void readsTheRecordOfItsOwnFile();
+    void pathLimitCountsCharacters_data();
+    void pathLimitCountsCharacters();
 };
 
 void TestVersionInfo::readsTheRecordOfItsOwnFile_data() {
@@ -159,19 +181,30 @@ void TestVersionInfo::readsTheRecordOfItsOwnFile() {
     QVERIFY(dir.isValid());
     const QString probe = pathLength ? PathOfLength(dir.path(), pathLength) : dir.filePath("probe");
     if (pathLength) QCOMPARE(probe.size(), pathLength);
-    if (description.isEmpty()) {
-        QVERIFY(QFile::copy(ProbePath(), probe));
-    } else {
-        // The program's own section as the linker left it there.
-        const auto record = description == "program" ? ExtractRecord(qEnvironmentVariable("VANTREL_SERVER"))
-                                                     : GenerateRecord(description);
-        QVERIFY(record);
-        QVERIFY(AttachRecord(*record, probe));
-    }
+    QCOMPARE(ValuesReadAt(probe, description), expected);
+}
 
-    const auto output = RunProgram(probe, {});
-    QVERIFY(output);
-    QCOMPARE(QString::fromUtf8(*output).split(u'\n', Qt::SkipEmptyParts), expected);
+void TestVersionInfo::pathLimitCountsCharacters_data() {
+    QTest::addColumn<int>("pathLength");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("expected");
+    const QString accented(30, u'\u00E9'), beyondTheBmp = QStringLiteral("\U0001F600");
+    QTest::newRow("260 characters, 30 of them two bytes long") << 260 << accented << kBase;
+    QTest::newRow("261 characters, 30 of them two bytes long") << 261 << accented << kEmpty;
+    QTest::newRow("260 units, one character beyond the BMP") << 260 << beyondTheBmp << kBase;
+    QTest::newRow("261 units, one character beyond the BMP") << 261 << beyondTheBmp << kEmpty;
+}
+
+void TestVersionInfo::pathLimitCountsCharacters() {
+    QFETCH(int, pathLength);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString probe = PathOfLength(dir.path(), pathLength, folder);
+    QCOMPARE(probe.size(), pathLength);
+    QCOMPARE(ValuesReadAt(probe, BaseDescription()), expected);
 }
 
 QTEST_GUILESS_MAIN(TestVersionInfo)
