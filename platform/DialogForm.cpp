@@ -1,5 +1,6 @@
 #include "platform/DialogForm.h"
 
+#include "platform/Application.h"
 #include "platform/BitBtn.h"
 
 #include <QKeyEvent>
@@ -9,6 +10,7 @@
 TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent) {}
 
 TModalResult TDialogForm::ShowModal() {
+    const TNestingLevel level;
     const int result = exec();
     return result == mrNone ? mrCancel : result;
 }

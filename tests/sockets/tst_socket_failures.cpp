@@ -1,6 +1,7 @@
 // How the listener and its connections fail: resets, failed sends and connect handling, stopping
 // mid-transfer, listening errors, and what the peer texts give.
 #include "platform/Application.h"
+#include "platform/DescriptorLimit.h"
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
 #include "platform/sockets/ServerSocket.h"
@@ -14,15 +15,22 @@
 #include "tests/support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFile>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -45,12 +53,26 @@ void PressOk(QWidget* modal) {
     qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
 }
 
+/// The accept failure to inject into every accept of this program while nonzero.
+std::atomic<int> injectedAcceptError{0};
+
 int UnprivilegedPortStart() {
     QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
     return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
 }
 
 } // namespace
+
+// Stands in for the C library's accept4 in this program, so that accepting can be made to fail.
+extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags) {
+    using TAccept = int (*)(int, sockaddr*, socklen_t*, int);
+    static const auto real = reinterpret_cast<TAccept>(::dlsym(RTLD_NEXT, "accept4"));
+    if (const int error = injectedAcceptError.load()) {
+        errno = error;
+        return -1;
+    }
+    return real(fd, address, length, flags);
+}
 
 class TestSocketFailures : public QObject {
     Q_OBJECT
@@ -398,35 +420,78 @@ private slots:
         QCOMPARE(reads, 1);
     }
 
-    void acceptFailureIsReportedAndRetried() {
+    // A full table makes the listener wait, without a box, until descriptors come free: a client
+    // must never take the descriptor that the program's own work needs next.
+    void fullTableHoldsClientsInTheBacklog() {
         ModalAnswerer answerer;
+        TServerSocket server;
+        server.SetPort(FreePort());
+        int connects = 0;
+        bool fileOpened = false;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket*) {
+            ++connects;
+            fileOpened = TFileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)).Valid();
+        };
+        server.SetActive(true);
+
+        rlimit saved{};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + kDescriptorReserve + 8);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        std::vector<TFileDescriptor> fillers;
+        while (FreeDescriptors() > kDescriptorReserve - 2)
+            fillers.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        TLoopbackPeer peer(server.Port()); // waits in the backlog
+        QTest::qWait(3 * TServerWinSocket::kDescriptorRetryMs);
+        QCOMPARE(connects, 0);
+        QCOMPARE(answerer.Texts(), QStringList());
+        fillers.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
+        QVERIFY(fileOpened);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QCOMPARE(answerer.Texts(), QStringList());
+    }
+
+    // Accept itself failing, for as long as it fails: one box at a time, each retry only after the
+    // box before it has been closed and the pause has passed, so that the user can reach Stop.
+    void acceptFailureShowsOneBoxAtATime() {
+        constexpr int kHoldMs = 600;
+        using Clock = std::chrono::steady_clock;
+        std::vector<Clock::time_point> shown, closed;
+        int mostOpen = 0;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            shown.push_back(Clock::now());
+            mostOpen = std::max<int>(
+                mostOpen, std::ranges::count_if(QApplication::topLevelWidgets(), [](QWidget* widget) {
+                    return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+                }));
+            QTimer::singleShot(kHoldMs, modal, [&, modal] {
+                closed.push_back(Clock::now());
+                PressOk(modal);
+            });
+        });
         TServerSocket server;
         server.SetPort(FreePort());
         int connects = 0;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket*) { ++connects; };
         server.SetActive(true);
+        injectedAcceptError = ENOBUFS;
         TLoopbackPeer peer(server.Port()); // waits in the backlog
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, 3 * (kHoldMs + TServerWinSocket::kAcceptRetryMs) + 2000);
+        injectedAcceptError = 0;
+        QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 2 * (kHoldMs + TServerWinSocket::kAcceptRetryMs) + 2000);
 
-        rlimit saved{};
-        ::getrlimit(RLIMIT_NOFILE, &saved);
-        std::vector<TFileDescriptor> fillers;
-        rlimit lowered = saved;
-        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + 16);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-        for (TFileDescriptor filler(::open("/dev/null", O_RDONLY | O_CLOEXEC)); filler.Valid();
-             filler = TFileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)))
-            fillers.push_back(std::move(filler));
-        QTRY_COMPARE(
-            answerer.Texts(),
-            QStringList{QStringLiteral("Windows socket error: Too many open files (%1), on API 'accept'")
-                            .arg(EMFILE)});
-        QTest::qWait(TServerWinSocket::kAcceptRetryMs / 2); // no stream of boxes while the table stays full
-        QCOMPARE(answerer.Texts().size(), 1);
-        fillers.clear();
-        ::setrlimit(RLIMIT_NOFILE, &saved);
-        QCOMPARE(connects, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
-        QCOMPARE(answerer.Texts().size(), 1);
+        QCOMPARE(mostOpen, 1);
+        for (std::size_t box = 1; box < shown.size(); ++box)
+            QVERIFY2(shown[box] - closed[box - 1] >=
+                         std::chrono::milliseconds(TServerWinSocket::kAcceptRetryMs),
+                     qPrintable(QString::number(
+                         std::chrono::duration<double, std::milli>(shown[box] - closed[box - 1]).count())));
+        for (const QString& text : answerer.Texts())
+            QCOMPARE(text,
+                     QStringLiteral("Windows socket error: No buffer space available (%1), on API 'accept'")
+                         .arg(ENOBUFS));
     }
 };
 
