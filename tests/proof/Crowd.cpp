@@ -1,5 +1,7 @@
 #include "tests/proof/Crowd.h"
 
+#include <algorithm>
+
 TCrowd::TCrowd(const std::vector<ClientPlan>& plans) : started_(Clock::now()) {
     for (const ClientPlan& plan : plans)
         clients_.push_back(std::make_unique<TestClient>(plan));
@@ -12,17 +14,28 @@ std::vector<ClientResult> TCrowd::Results() {
     return results;
 }
 
+bool TCrowd::Finished() const {
+    return std::ranges::all_of(clients_, [](const auto& client) { return client->Finished(); });
+}
+
 double MillisecondsBetween(TCrowd::Clock::time_point from, TCrowd::Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
 bool ReceivedExactly(const ClientResult& result, int64_t size, const QByteArray& digest, QString* why) {
-    if (!result.connected) *why = QStringLiteral("not connected: ") + result.error;
-    else if (result.timedOut) *why = QStringLiteral("timed out after %1 bytes").arg(result.received);
-    else if (result.reset) *why = QStringLiteral("reset after %1 bytes").arg(result.received);
-    else if (!result.orderlyEnd) *why = QStringLiteral("no orderly end: ") + result.error;
-    else if (result.received != size) *why = QStringLiteral("%1 of %2 bytes").arg(result.received).arg(size);
-    else if (result.sha256 != digest) *why = QStringLiteral("the bytes differ");
-    else return true;
+    if (!result.connected)
+        *why = QStringLiteral("not connected: ") + result.error;
+    else if (result.timedOut)
+        *why = QStringLiteral("timed out after %1 bytes").arg(result.received);
+    else if (result.reset)
+        *why = QStringLiteral("reset after %1 bytes").arg(result.received);
+    else if (!result.orderlyEnd)
+        *why = QStringLiteral("no orderly end: ") + result.error;
+    else if (result.received != size)
+        *why = QStringLiteral("%1 of %2 bytes").arg(result.received).arg(size);
+    else if (result.sha256 != digest)
+        *why = QStringLiteral("the bytes differ");
+    else
+        return true;
     return false;
 }

@@ -9,6 +9,7 @@
 #include "tests/sockets/SocketProbes.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,16 +17,39 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cerrno>
 
 TProofServer::TProofServer()
     : form_(std::make_unique<TForm1>()), user_([this](QWidget* modal) { Answer(modal); }) {
     // Each line is added by one edit of the document.
-    QObject::connect(form_->mmStatus->document(), &QTextDocument::contentsChange, [this](int, int, int added) {
-        if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
-    });
+    QObject::connect(form_->mmStatus->document(), &QTextDocument::contentsChange,
+                     [this](int, int, int added) {
+                         if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
+                     });
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    // Runs inside the innermost box's loop, where the held boxes wait.
+    closeHeld_.setInterval(0);
+    QObject::connect(&closeHeld_, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->objectName() == QStringLiteral("DefaultErrorBox"))
+            box->button(QMessageBox::Ok)->click();
+        else if (OpenErrorBoxes() == 0)
+            closeHeld_.stop();
+    });
+}
+
+void TProofServer::HoldErrorBoxes(bool hold) {
+    holdBoxes_ = hold;
+    if (!hold) closeHeld_.start();
+}
+
+int TProofServer::OpenErrorBoxes() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return static_cast<int>(std::ranges::count_if(windows, [](const QWidget* window) {
+        return window->isVisible() && window->objectName() == QStringLiteral("DefaultErrorBox");
+    }));
 }
 
 TProofServer::~TProofServer() = default;
@@ -41,7 +65,8 @@ void TProofServer::Answer(QWidget* modal) {
         name->setText(file_);
         QTest::keyClick(name, Qt::Key_Return);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        box->button(QMessageBox::Ok)->click();
+        if (!holdBoxes_ || box->objectName() != QStringLiteral("DefaultErrorBox"))
+            box->button(QMessageBox::Ok)->click();
     }
 }
 

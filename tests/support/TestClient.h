@@ -12,18 +12,22 @@
 /// program's GUI thread under test is never held up by it. Every run is bounded by `timeout`.
 struct ClientPlan {
     enum class Mode {
-        ReadAll,           // read until the server closes
-        ResetAfter,        // read `bytes` bytes, then reset the connection (SO_LINGER 0)
-        CloseAtOnce,       // close right after connecting, before anything arrives
-        SlowRead,          // read at `bytesPerSecond`
-        SendFirst,         // send `bytes` bytes of request, then read everything
-        SendWhileReading,  // keep sending while reading everything
+        ReadAll,          // read until the server closes
+        ResetAfter,       // read `bytes` bytes, then reset the connection (SO_LINGER 0)
+        CloseAtOnce,      // close right after connecting, before anything arrives
+        SlowRead,         // read at `bytesPerSecond`
+        SendFirst,        // send `bytes` bytes of request, then read everything
+        SendWhileReading, // keep sending while reading everything
+        Talker,           // send `bytes` every `talkEvery`, read nothing for `silence`, then read
+                          // everything (at `bytesPerSecond` when that is set)
     };
     Mode mode = Mode::ReadAll;
     QString bindAddress = QStringLiteral("127.0.0.1"); // the client's own address (127.x only)
     quint16 port = 0;
     int64_t bytes = 0;
     double bytesPerSecond = 0;
+    std::chrono::milliseconds talkEvery{0};
+    std::chrono::milliseconds silence{0};
     std::chrono::milliseconds timeout{30000};
 };
 
