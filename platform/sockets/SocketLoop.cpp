@@ -63,12 +63,24 @@ void TSocketLoop::Deliver(const TNotification& notification) {
         Guarded([&] { target->HandleNotification(notification.kind, notification.error); });
 }
 
-/// The way in from Qt's loops, which know nothing of our exceptions.
+/// The way in from Qt's loops, which know nothing of our exceptions. A failing poller would fail
+/// again at the next activation, which the box's own loop makes at once: its box is shown with the
+/// notifier off, so that it opens one box and not one inside each.
 void TSocketLoop::DispatchAll() {
-    Guarded([this] {
-        DispatchPending();
+    const std::shared_ptr<TSocketLoop> keep = shared_from_this();
+    std::exception_ptr pollFailure;
+    Guarded([&] {
+        try {
+            DispatchPending();
+        } catch (...) {
+            pollFailure = std::current_exception();
+        }
         DispatchArrivals();
     });
+    if (!pollFailure) return;
+    ready_.setEnabled(false);
+    Application->HandleException(pollFailure);
+    ready_.setEnabled(true);
 }
 
 /// A notification posted outside any dispatch (a handler run by a timer or a button) would otherwise

@@ -23,6 +23,8 @@
 /// which ends in a box) form the arrivals queue, dispatched only while the application lets work
 /// nest; the rest of it waits, in order, until a level ends.
 ///
+/// Every way in from Qt (the notifier, the queued wake-up) passes through the handler guard.
+///
 /// Shared by every listener of the program and registered with the application as a message source
 /// while it lives. Owns the lingering closes; destroying it closes them at once.
 class TSocketLoop : public QObject, public TMessageSource, public std::enable_shared_from_this<TSocketLoop> {

@@ -24,6 +24,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 
@@ -53,8 +54,9 @@ void PressOk(QWidget* modal) {
     qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
 }
 
-/// The accept failure to inject into every accept of this program while nonzero.
+/// The failures to inject into every accept and every readiness wait of this program while nonzero.
 std::atomic<int> injectedAcceptError{0};
+std::atomic<int> injectedPollError{0};
 
 int UnprivilegedPortStart() {
     QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
@@ -72,6 +74,17 @@ extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags) 
         return -1;
     }
     return real(fd, address, length, flags);
+}
+
+// The same for epoll_wait.
+extern "C" int epoll_wait(int poll, epoll_event* events, int most, int timeout) {
+    using TWait = int (*)(int, epoll_event*, int, int);
+    static const auto real = reinterpret_cast<TWait>(::dlsym(RTLD_NEXT, "epoll_wait"));
+    if (const int error = injectedPollError.load()) {
+        errno = error;
+        return -1;
+    }
+    return real(poll, events, most, timeout);
 }
 
 class TestSocketFailures : public QObject {
@@ -492,6 +505,34 @@ private slots:
             QCOMPARE(text,
                      QStringLiteral("Windows socket error: No buffer space available (%1), on API 'accept'")
                          .arg(ENOBUFS));
+    }
+
+    // The poller itself failing while a client waits: its box, one at a time and not one inside
+    // the other although every activation meets the failure again; serving goes on once it heals.
+    void pollFailureShowsOneBoxAtATime() {
+        int mostOpen = 0;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            mostOpen = std::max<int>(
+                mostOpen, std::ranges::count_if(QApplication::topLevelWidgets(), [](QWidget* widget) {
+                    return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+                }));
+            QTimer::singleShot(300, modal, [modal] { PressOk(modal); });
+        });
+        TServerSocket server;
+        server.SetPort(FreePort());
+        int connects = 0;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket*) { ++connects; };
+        server.SetActive(true);
+        injectedPollError = EBADF;
+        TLoopbackPeer peer(server.Port());
+        QTRY_VERIFY(answerer.Texts().size() >= 2);
+        injectedPollError = 0;
+        QTRY_COMPARE(connects, 1);
+        QCOMPARE(mostOpen, 1);
+        for (const QString& text : answerer.Texts())
+            QCOMPARE(text,
+                     QStringLiteral("Windows socket error: Bad file descriptor (%1), on API 'epoll_wait'")
+                         .arg(EBADF));
     }
 };
 
