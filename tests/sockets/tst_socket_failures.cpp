@@ -58,6 +58,12 @@ void PressOk(QWidget* modal) {
 std::atomic<int> injectedAcceptError{0};
 std::atomic<int> injectedPollError{0};
 
+int OpenMessageBoxes() {
+    return static_cast<int>(std::ranges::count_if(QApplication::topLevelWidgets(), [](QWidget* widget) {
+        return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+    }));
+}
+
 int UnprivilegedPortStart() {
     QFile setting(QStringLiteral("/proc/sys/net/ipv4/ip_unprivileged_port_start"));
     return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
@@ -475,10 +481,7 @@ private slots:
         int mostOpen = 0;
         ModalAnswerer answerer([&](QWidget* modal) {
             shown.push_back(Clock::now());
-            mostOpen = std::max<int>(
-                mostOpen, std::ranges::count_if(QApplication::topLevelWidgets(), [](QWidget* widget) {
-                    return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
-                }));
+            mostOpen = std::max(mostOpen, OpenMessageBoxes());
             QTimer::singleShot(kHoldMs, modal, [&, modal] {
                 closed.push_back(Clock::now());
                 PressOk(modal);
@@ -512,10 +515,7 @@ private slots:
     void pollFailureShowsOneBoxAtATime() {
         int mostOpen = 0;
         ModalAnswerer answerer([&](QWidget* modal) {
-            mostOpen = std::max<int>(
-                mostOpen, std::ranges::count_if(QApplication::topLevelWidgets(), [](QWidget* widget) {
-                    return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
-                }));
+            mostOpen = std::max(mostOpen, OpenMessageBoxes());
             QTimer::singleShot(300, modal, [modal] { PressOk(modal); });
         });
         TServerSocket server;
