@@ -7,6 +7,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -18,19 +19,31 @@ private slots:
     void periodRule_data() {
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("letter gains a period") << "Stream read error" << "Stream read error.";
-        QTest::newRow("digit gains a period") << "Asynchronous socket error 104" << "Asynchronous socket error 104.";
-        QTest::newRow("colon gains a period") << "Cannot open file:" << "Cannot open file:.";
-        QTest::newRow("question mark gains a period") << "Why?" << "Why?.";
-        QTest::newRow("closing quote stays") << "Windows socket error: Address already in use (98), on API 'bind'"
-                                             << "Windows socket error: Address already in use (98), on API 'bind'";
-        QTest::newRow("period stays single") << "Done." << "Done.";
-        QTest::newRow("exclamation stays") << "Server did not start!" << "Server did not start!";
-        QTest::newRow("line break stays") << "Two\r\nlines\n" << "Two\r\nlines\n";
-        QTest::newRow("blank stays") << "Trailing " << "Trailing ";
-        QTest::newRow("dash stays") << "a-" << "a-";
-        QTest::newRow("parenthesis stays") << "(x)" << "(x)";
-        QTest::newRow("empty stays empty") << "" << "";
+        QTest::newRow("letter gains a period") << "Stream read error"
+                                               << "Stream read error.";
+        QTest::newRow("digit gains a period") << "Asynchronous socket error 104"
+                                              << "Asynchronous socket error 104.";
+        QTest::newRow("colon gains a period") << "Cannot open file:"
+                                              << "Cannot open file:.";
+        QTest::newRow("question mark gains a period") << "Why?"
+                                                      << "Why?.";
+        QTest::newRow("closing quote stays")
+            << "Windows socket error: Address already in use (98), on API 'bind'"
+            << "Windows socket error: Address already in use (98), on API 'bind'";
+        QTest::newRow("period stays single") << "Done."
+                                             << "Done.";
+        QTest::newRow("exclamation stays") << "Server did not start!"
+                                           << "Server did not start!";
+        QTest::newRow("line break stays") << "Two\r\nlines\n"
+                                          << "Two\r\nlines\n";
+        QTest::newRow("blank stays") << "Trailing "
+                                     << "Trailing ";
+        QTest::newRow("dash stays") << "a-"
+                                    << "a-";
+        QTest::newRow("parenthesis stays") << "(x)"
+                                           << "(x)";
+        QTest::newRow("empty stays empty") << ""
+                                           << "";
     }
     void periodRule() {
         QFETCH(QString, message);
@@ -80,6 +93,30 @@ private slots:
         QCOMPARE(buttons.size(), 1);
     }
 
+    // File names, paths and system texts come from outside: the box shows them as they are.
+    void outsideTextIsShownVerbatim_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bold tag") << "Cannot open file /tmp/<b>x";
+        QTest::newRow("entity") << "Cannot open file /tmp/a&amp;b";
+        QTest::newRow("image tag") << "Cannot open file /tmp/<img src=y>z";
+        QTest::newRow("rich text start") << "<html>Cannot open file";
+    }
+    void outsideTextIsShownVerbatim() {
+        QFETCH(QString, message);
+        QString shown;
+        int levelInside = 0;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label && label->textFormat() == Qt::PlainText) shown = label->text();
+            levelInside = Application->NestingLevel();
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        });
+        Guarded([&] { throw Exception(message); });
+        QCOMPARE(shown, message + u'.');
+        QCOMPARE(levelInside, 1); // the box's loop is one level of nesting
+        QCOMPARE(Application->NestingLevel(), 0);
+    }
+
     void failureInsideAnOpenBoxOpensItsOwnBox() {
         QStringList closed;
         ModalAnswerer answerer([&](QWidget* modal) {
@@ -104,9 +141,12 @@ private slots:
     void extractFilePath_data() {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("nested") << "/usr/lib/vantrel-server/VantrelSrv" << "/usr/lib/vantrel-server/";
-        QTest::newRow("root folder") << "/VantrelSrv" << "/";
-        QTest::newRow("no folder") << "VantrelSrv" << "";
+        QTest::newRow("nested") << "/usr/lib/vantrel-server/VantrelSrv"
+                                << "/usr/lib/vantrel-server/";
+        QTest::newRow("root folder") << "/VantrelSrv"
+                                     << "/";
+        QTest::newRow("no folder") << "VantrelSrv"
+                                   << "";
     }
     void extractFilePath() {
         QFETCH(QString, path);
