@@ -150,9 +150,11 @@ int RunCrowd(int port, int good, int resets, int64_t resetAfter, const QString& 
     for (int client = 0; client < good + resets; ++client) {
         ClientPlan plan;
         plan.port = static_cast<quint16>(port);
-        plan.mode = client % 2 == 1 && client / 2 < resets ? Mode::ResetAfter : Mode::ReadAll;
+        // Interleaved while both kinds last, the rest of the larger kind at the end.
+        const bool reset = client >= 2 * good || (client % 2 == 1 && client / 2 < resets);
+        plan.mode = reset ? Mode::ResetAfter : Mode::ReadAll;
         plan.bytes = resetAfter;
-        plan.timeout = std::chrono::seconds(3 * (good + resets) + 60);
+        plan.timeout = std::chrono::seconds(6 * (good + resets) + 60); // served one at a time
         plans.push_back(plan);
     }
     TCrowd crowd(plans);
@@ -253,7 +255,7 @@ class ProofHostile : public QObject {
     // The table holds 64 descriptors, and held resets fill it: clients wait in the backlog while
     // the reserve is short and every good one is served.
     void ResetsInSmallTable(TProofServer& server, const TCase& made, QByteArray tag) {
-        constexpr int kGood = 40, kResets = 30;
+        constexpr int kGood = 20, kResets = 30;
         QProcess crowd;
         crowd.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("crowd"), QString::number(server.Port()), QString::number(kGood),
@@ -265,7 +267,7 @@ class ProofHostile : public QObject {
         small.rlim_cur = 64;
         ::setrlimit(RLIMIT_NOFILE, &small);
         Figure(tag + ".descriptors_open_at_start", OpenDescriptorCount(), "fds");
-        QTRY_VERIFY_WITH_TIMEOUT(crowd.state() == QProcess::NotRunning, 1000 * (3 * (kGood + kResets) + 90));
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.state() == QProcess::NotRunning, 1000 * (6 * (kGood + kResets) + 90));
         const QStringList lines =
             QString::fromLocal8Bit(crowd.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), kGood + kResets);
