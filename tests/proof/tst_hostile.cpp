@@ -128,6 +128,11 @@ private:
     std::thread thread_;
 };
 
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 /// Runs `action` from whichever loop runs on the GUI thread next once `due` holds.
 void WhenDue(QObject* context, std::function<bool()> due, std::function<void()> action) {
     auto* timer = new QTimer(context);
@@ -256,7 +261,12 @@ class ProofHostile : public QObject {
     // the reserve is short and every good one is served.
     void ResetsInSmallTable(TProofServer& server, const TCase& made, QByteArray tag) {
         constexpr int kGood = 20, kResets = 30;
+        // Its report goes to a file, so that no pipe of it takes room in the table.
+        const QString report = scratch_.filePath(QStringLiteral("crowd.txt"));
         QProcess crowd;
+        crowd.setStandardInputFile(QProcess::nullDevice());
+        crowd.setStandardOutputFile(report);
+        crowd.setStandardErrorFile(QProcess::nullDevice());
         crowd.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("crowd"), QString::number(server.Port()), QString::number(kGood),
                      QString::number(kResets), QString::number(16 << 10), made.file});
@@ -268,8 +278,7 @@ class ProofHostile : public QObject {
         ::setrlimit(RLIMIT_NOFILE, &small);
         Figure(tag + ".descriptors_open_at_start", OpenDescriptorCount(), "fds");
         QTRY_VERIFY_WITH_TIMEOUT(crowd.state() == QProcess::NotRunning, 1000 * (6 * (kGood + kResets) + 90));
-        const QStringList lines =
-            QString::fromLocal8Bit(crowd.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = QString::fromLocal8Bit(ReadAll(report)).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), kGood + kResets);
         for (const QString& line : lines)
             QVERIFY2(line.endsWith(QStringLiteral(" ok")), qPrintable(line));
