@@ -28,9 +28,9 @@ for round in 1 2 3; do
   n=$(boxes); [ "$n" -gt "$most" ] && most=$n
   [ "$n" -eq 1 ] || fail "$n boxes open at once in round $round"
   xdotool windowfocus --sync "$box"
+  closed=$(now_ms) # the box closes after this, so the pause measured from here is never longer
   xdotool key Return
   for _ in $(seq 100); do [ "$(boxes)" -eq 0 ] && break; sleep 0.01; done
-  closed=$(now_ms)
 done
 
 # Stop, reached between two boxes.

@@ -207,7 +207,7 @@ class ProofHostile : public QObject {
 
     // While the file is gone every connection opens its box inside the box before it: the nesting
     // stops at the bound, the rest wait in the backlog, and each is let go in order.
-    void ConnectLoop(TProofServer& server, const TCase& made, QByteArray tag) {
+    void ConnectLoop(TProofServer& server, const TCase& made, const TStrainWatch& watch, QByteArray tag) {
         const QString away = made.file + QStringLiteral(".away");
         QVERIFY(QFile::rename(made.file, away));
         server.HoldErrorBoxes(true);
@@ -228,7 +228,7 @@ class ProofHostile : public QObject {
         Figure(tag + ".connections_made", loop.Connected(), "connections");
         Figure(tag + ".error_boxes", server.ErrorBoxes().size(), "boxes");
         QCOMPARE(last->Results().front().received, 0);
-        QVERIFY(server.ErrorBoxes().size() >= Application->NestingBound());
+        QCOMPARE(watch.MostBoxes(), Application->NestingBound()); // the boxes nested up to the bound
     }
 
     // Clients keep arriving faster than one a second: each nests inside the one before it, up to
@@ -257,8 +257,8 @@ class ProofHostile : public QObject {
         }
     }
 
-    // The table holds 64 descriptors, and held resets fill it: clients wait in the backlog while
-    // the reserve is short and every good one is served.
+    // The table holds 64 descriptors (or a few more), and held resets fill it: clients wait in the backlog
+    // while the reserve is short and every good one is served.
     void ResetsInSmallTable(TProofServer& server, const TCase& made, QByteArray tag) {
         constexpr int kGood = 20, kResets = 30;
         // Its report goes to a file, so that no pipe of it takes room in the table.
@@ -274,9 +274,13 @@ class ProofHostile : public QObject {
         rlimit saved{};
         ::getrlimit(RLIMIT_NOFILE, &saved);
         rlimit small = saved;
-        small.rlim_cur = 64;
+        // 64, unless the test's own descriptors leave no room there for the resets, the reserve
+        // and a few being served.
+        small.rlim_cur =
+            static_cast<rlim_t>(std::max(64, OpenDescriptorCount() + kResets + kDescriptorReserve + 4));
         ::setrlimit(RLIMIT_NOFILE, &small);
         Figure(tag + ".descriptors_open_at_start", OpenDescriptorCount(), "fds");
+        Figure(tag + ".descriptor_limit", static_cast<double>(small.rlim_cur), "fds");
         QTRY_VERIFY_WITH_TIMEOUT(crowd.state() == QProcess::NotRunning, 1000 * (6 * (kGood + kResets) + 90));
         const QStringList lines = QString::fromLocal8Bit(ReadAll(report)).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), kGood + kResets);
@@ -357,7 +361,7 @@ private slots:
         QTest::newRow("connection loop, file gone") << Hostile::ConnectLoop << "loop.bin" << qint64(64 << 10);
         QTest::newRow("arrivals faster than one a second")
             << Hostile::FastArrivals << "fast.bin" << qint64(256 << 10);
-        QTest::newRow("held resets in a table of 64")
+        QTest::newRow("held resets in a small table")
             << Hostile::ResetsInSmallTable << "table.bin" << qint64(4 << 20);
         QTest::newRow("slow talking readers") << Hostile::SlowTalkers << "talk.bin" << qint64(2 << 20);
         QTest::newRow("stop while thirty queue")
@@ -385,7 +389,7 @@ private slots:
         const TStrainWatch watch;
         switch (hostile) {
         case Hostile::ConnectLoop:
-            ConnectLoop(server, made, tag);
+            ConnectLoop(server, made, watch, tag);
             break;
         case Hostile::FastArrivals:
             FastArrivals(server, made);
