@@ -1,10 +1,12 @@
 #include "fVantrelSrv.h"
 
 #include "Application.h"
+#include "DescriptorLimit.h"
 
 #include <QIcon>
 
 int main(int argc, char* argv[]) {
+    RaiseDescriptorLimit(); // the table is shared with the clients, whom the listener keeps to a reserve
     TApplication application(argc, argv);
     Application->Initialize();
     // The icon of every window the program opens; the About window draws it as well.

@@ -4,8 +4,10 @@
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "MessageSource.h"
+#include "StackBudget.h"
 
 #include <QCloseEvent>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <new>
@@ -50,7 +52,8 @@ std::optional<QString> MessageOf(std::exception_ptr failure) {
 
 } // namespace
 
-TApplication::TApplication(int& argc, char** argv) : qt_(argc, argv) {
+TApplication::TApplication(int& argc, char** argv)
+    : qt_(argc, argv), nestingBound_(NestingBoundFor(MainStackBytes())) {
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
     qt_.installEventFilter(&accessKeys_);
@@ -106,17 +109,32 @@ void TApplication::Run() {
     QApplication::exec();
 }
 
+// Nothing new starts from here on, so that the running handlers can return to the main loop.
 void TApplication::Terminate() {
+    terminating_ = true;
     QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() {
+    const TNestingLevel level;
+    DispatchSources(&TMessageSource::DispatchPending);
+    {
+        const QScopedValueRollback input(inputLevel_, levels_);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    DispatchSources(&TMessageSource::DispatchArrivals);
+}
+
+bool TApplication::MayNest() const {
+    return levels_ < nestingBound_ && inputLevel_ != levels_ && !terminating_;
+}
+
+void TApplication::DispatchSources(void (TMessageSource::*dispatch)()) {
     // A source may be removed by a handler it dispatches: iterate over a snapshot.
     const auto sources = messageSources_;
     for (TMessageSource* source : sources)
         if (std::find(messageSources_.begin(), messageSources_.end(), source) != messageSources_.end())
-            source->DispatchPending();
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+            (source->*dispatch)();
 }
 
 void TApplication::AddMessageSource(TMessageSource* source) {
@@ -129,11 +147,10 @@ void TApplication::RemoveMessageSource(TMessageSource* source) {
 
 void TApplication::HandleException(std::exception_ptr failure) noexcept {
     if (!failure) return;
-    const std::optional<QString> message = MessageOf(failure);
-    if (!message) return;
     try {
-        ShowErrorBox(title_, *message);
+        const std::optional<QString> message = MessageOf(failure);
+        if (message) ShowErrorBox(title_, *message);
     } catch (...) {
-        // Showing the box itself failed (no memory left): nothing better can be done than go on.
+        // Building or showing the box failed (no memory left): nothing better can be done than go on.
     }
 }

@@ -55,7 +55,9 @@ public:
     /// Ends the message loop after the current message; running handlers finish first.
     void Terminate();
 
-    /// Handles every message waiting now, socket notifications first, and returns without waiting.
+    /// Handles every message waiting now and returns without waiting: first what the sources hold for
+    /// work already running (the connections' own notifications), then the user's input and painting,
+    /// then new work (new clients). It is one level of nesting while it runs.
     void ProcessMessages();
     void AddMessageSource(TMessageSource* source);
     void RemoveMessageSource(TMessageSource* source);
@@ -63,8 +65,20 @@ public:
     /// The default exception handling: EAbort is dropped, anything else shown in the error box.
     void HandleException(std::exception_ptr failure) noexcept;
 
+    /// The levels of dispatching running now inside a handler or a modal loop: each pump and each
+    /// modal loop (error box, message box, modal form, file dialog) counts one while it runs.
+    int NestingLevel() const { return levels_; }
+    /// The deepest nesting that new work may open: the main thread's stack at start-up divided so
+    /// that this many levels take at most a quarter of it.
+    int NestingBound() const { return nestingBound_; }
+    /// Whether work that opens a level (a new client's handling, a failure's box) may start now:
+    /// below the bound, not while a pump runs the user's input, and not once the program ends.
+    bool MayNest() const;
+
 private:
+    friend class TNestingLevel;
     void Adopt(std::unique_ptr<QWidget> form);
+    void DispatchSources(void (TMessageSource::*dispatch)());
 
     QApplication qt_;
     TAccessKeys accessKeys_;
@@ -76,6 +90,19 @@ private:
     std::vector<std::unique_ptr<QWidget>> forms_; // destroyed before qt_, newest first
     QWidget* mainForm_ = nullptr;
     std::unique_ptr<QObject> mainFormWatcher_;
+    int levels_ = 0;
+    int nestingBound_ = 0;
+    int inputLevel_ = -1; // the level whose pump is running the user's input, if any
+    bool terminating_ = false;
 };
 
 extern TApplication* Application;
+
+/// Counts one level of nesting while it lives; every pump and modal loop holds one around its loop.
+class TNestingLevel {
+public:
+    TNestingLevel() { ++Application->levels_; }
+    ~TNestingLevel() { --Application->levels_; }
+    TNestingLevel(const TNestingLevel&) = delete;
+    TNestingLevel& operator=(const TNestingLevel&) = delete;
+};

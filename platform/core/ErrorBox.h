@@ -7,5 +7,5 @@
 QString ErrorBoxText(const QString& message);
 
 /// Shows the default error box: modal over the whole program, titled with the application title,
-/// the stop icon and one OK button. Returns once OK closed it.
+/// the stop icon and one OK button, the message shown as plain text. Returns once OK closed it.
 void ShowErrorBox(const QString& title, const QString& message);

@@ -1,5 +1,6 @@
 #include "DialogForm.h"
 
+#include "Application.h"
 #include "BitBtn.h"
 
 #include <QKeyEvent>
@@ -23,6 +24,7 @@ TDialogForm::TDialogForm(QWidget* parent) : QDialog(parent) {
 }
 
 TModalResult TDialogForm::ShowModal() {
+    const TNestingLevel level;
     const int result = exec();
     return result == mrNone ? mrCancel : result;
 }

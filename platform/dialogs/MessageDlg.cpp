@@ -1,5 +1,7 @@
 #include "MessageDlg.h"
 
+#include "Application.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,6 +15,7 @@ TModalResult MessageDlg(const QString& msg, TMsgDlgType, TMsgDlgButtons, int) {
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    const TNestingLevel level;
     box.exec();
     return mrOk;
 }

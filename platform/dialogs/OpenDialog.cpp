@@ -1,5 +1,7 @@
 #include "OpenDialog.h"
 
+#include "Application.h"
+
 #include <QFileDialog>
 #include <QLayout>
 
@@ -23,6 +25,7 @@ bool TOpenDialog::Execute() {
     }
     if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
 
+    const TNestingLevel level;
     if (dialog.exec() != QDialog::Accepted) return false;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.front().size() > maxPath) return false;

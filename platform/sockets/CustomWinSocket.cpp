@@ -17,7 +17,7 @@ TCustomWinSocket::TCustomWinSocket(TSocketLoop& loop, TFileDescriptor socket)
 }
 
 TCustomWinSocket::~TCustomWinSocket() {
-    if (socket_.Valid()) loop_.Poller().Forget(socket_.Get());
+    if (socket_.Valid()) loop_.Poller().ForgetBeforeClose(socket_.Get());
 }
 
 QString TCustomWinSocket::RemoteHost() const {
@@ -54,8 +54,8 @@ void TCustomWinSocket::Ready(int fd, uint32_t mask) {
     if (mask & (pmError | pmHangUp)) {
         const int error = PendingError(fd);
         if (error != 0) return TransportFailed(error);
-        loop_.Poller().Forget(fd);
-        return loop_.Post(this, TNotificationKind::Close);
+        loop_.Post(this, TNotificationKind::Close);
+        return loop_.Poller().Forget(fd);
     }
     uint32_t interest = interest_;
     if (mask & interest & pmInput) {
@@ -68,16 +68,16 @@ void TCustomWinSocket::Ready(int fd, uint32_t mask) {
         loop_.Post(this, TNotificationKind::Write);
     }
     if (mask & pmPeerClosed) {
-        loop_.Poller().Forget(fd);
-        return loop_.Post(this, TNotificationKind::Close);
+        loop_.Post(this, TNotificationKind::Close);
+        return loop_.Poller().Forget(fd);
     }
     SetInterest(interest);
 }
 
 void TCustomWinSocket::SetInterest(uint32_t interest) {
     if (interest == interest_) return;
-    interest_ = interest;
     loop_.Poller().Change(socket_.Get(), interest);
+    interest_ = interest;
 }
 
 void TCustomWinSocket::SendRun() {
@@ -106,8 +106,8 @@ void TCustomWinSocket::SendFailed(int error) {
 /// notification carrying the error is queued, however often the failure shows, and nothing more is
 /// watched. The connection stays, with any stream, until its owner closes it.
 void TCustomWinSocket::TransportFailed(int error) {
-    loop_.Poller().Forget(socket_.Get());
     if (!std::exchange(failureNoticed_, true)) loop_.Post(this, TNotificationKind::Close, error);
+    loop_.Poller().Forget(socket_.Get());
 }
 
 void TCustomWinSocket::RaiseAsyncError(TErrorEvent event, int code) {
@@ -117,7 +117,9 @@ void TCustomWinSocket::RaiseAsyncError(TErrorEvent event, int code) {
 
 /// The close sequence: the disconnect event while the transport is still open, then the graceful
 /// close, the stream freed, and the release posted to the queue. If the event handler raises, the
-/// sequence stops there and the connection stays open.
+/// sequence stops there and the connection stays open. Past the event every step runs whatever
+/// fails: the release is posted before the calls that may raise, and a descriptor they cannot take
+/// is closed by its owner on the way out.
 void TCustomWinSocket::Disconnect() {
     QPointer<TCustomWinSocket> self(this);
     disconnecting_ = true;
@@ -129,8 +131,9 @@ void TCustomWinSocket::Disconnect() {
     }
     if (!self) return; // released inside the handler (the listener was deactivated)
     disconnecting_ = false;
-    loop_.Poller().Forget(socket_.Get());
-    loop_.Lingering().Add(std::move(socket_));
+    TFileDescriptor socket = std::move(socket_);
     stream_.reset();
     loop_.Post(this, TNotificationKind::Release);
+    loop_.Poller().Forget(socket.Get());
+    loop_.Lingering().Add(std::move(socket));
 }

@@ -39,10 +39,19 @@ void TPoller::Watch(int fd, uint32_t interest, TPollable* client) {
 }
 
 void TPoller::Change(int fd, uint32_t interest) {
-    if (Watches(fd)) Control(poll_.Get(), EPOLL_CTL_MOD, fd, interest);
+    if (Watches(fd) && !Control(poll_.Get(), EPOLL_CTL_MOD, fd, interest))
+        throw SocketApiError(errno, "epoll_ctl");
 }
 
 void TPoller::Forget(int fd) {
+    if (clients_.erase(fd) == 0 || Control(poll_.Get(), EPOLL_CTL_DEL, fd, 0)) return;
+    // The descriptor is not in the set any more (it was closed, or now names another file, whose
+    // closing took the old one out): what Forget is for holds already.
+    if (errno == ENOENT || errno == EBADF || errno == EPERM) return;
+    throw SocketApiError(errno, "epoll_ctl");
+}
+
+void TPoller::ForgetBeforeClose(int fd) noexcept {
     if (clients_.erase(fd) != 0) Control(poll_.Get(), EPOLL_CTL_DEL, fd, 0);
 }
 
@@ -52,6 +61,7 @@ void TPoller::Poll() {
     do
         ready = ::epoll_wait(poll_.Get(), events, std::size(events), 0);
     while (ready < 0 && errno == EINTR);
+    if (ready < 0) throw SocketApiError(errno, "epoll_wait");
     // A client's Ready may forget descriptors later in the batch: look each one up afresh.
     for (int i = 0; i < ready; ++i) {
         const auto client = clients_.find(events[i].data.fd);

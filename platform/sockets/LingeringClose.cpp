@@ -1,17 +1,18 @@
 #include "LingeringClose.h"
 
+#include "Guard.h"
 #include "SocketApi.h"
 
 #include <algorithm>
 
 TLingeringClose::TLingeringClose(TPoller& poller) : poller_(poller) {
     timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { CloseExpired(); });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { Guarded([this] { CloseExpired(); }); });
 }
 
 TLingeringClose::~TLingeringClose() {
     for (const auto& [fd, linger] : lingering_)
-        poller_.Forget(fd);
+        poller_.ForgetBeforeClose(fd);
 }
 
 void TLingeringClose::Add(TFileDescriptor socket) {
@@ -19,30 +20,55 @@ void TLingeringClose::Add(TFileDescriptor socket) {
     const int fd = socket.Get();
     const TClock::time_point now = TClock::now();
     poller_.Watch(fd, pmInput | pmPeerClosed, this);
-    lingering_.emplace(fd, TLinger{std::move(socket), now + kQuietLimit, now + kTotalLimit});
+    lingering_.emplace(fd, TLinger{std::move(socket), UnsentBytes(fd), now, now, now});
     Schedule();
+}
+
+TLingeringClose::TClock::time_point TLingeringClose::TLinger::Deadline() const {
+    return std::min(lastSign + kQuietLimit, lastProgress + (unsent > 0 ? kStallLimit : kTotalLimit));
+}
+
+TLingeringClose::TClock::time_point TLingeringClose::TLinger::NextLook() const {
+    return unsent > 0 ? std::min(Deadline(), lastLook + kLookInterval) : Deadline();
+}
+
+void TLingeringClose::TLinger::Look(TClock::time_point now) {
+    const int queued = UnsentBytes(socket.Get());
+    if (queued < unsent) {
+        lastProgress = lastLook;
+        lastSign = std::max(lastSign, lastLook);
+    }
+    unsent = queued;
+    lastLook = now;
 }
 
 void TLingeringClose::Ready(int fd, uint32_t) {
     if (DiscardInput(fd) == TInput::Ended) return Close(fd);
     TLinger& linger = lingering_.at(fd);
-    linger.quietUntil = TClock::now() + kQuietLimit;
+    const TClock::time_point now = TClock::now();
+    linger.lastSign = now;
+    linger.Look(now);
     Schedule();
 }
 
 void TLingeringClose::Close(int fd) {
-    poller_.Forget(fd);
+    poller_.ForgetBeforeClose(fd);
     lingering_.erase(fd);
     Schedule();
 }
 
 void TLingeringClose::CloseExpired() {
     const TClock::time_point now = TClock::now();
-    std::erase_if(lingering_, [&](const auto& entry) {
-        if (entry.second.Deadline() > now) return false;
-        poller_.Forget(entry.first);
-        return true;
-    });
+    for (auto entry = lingering_.begin(); entry != lingering_.end();) {
+        TLinger& linger = entry->second;
+        if (linger.NextLook() <= now) linger.Look(now);
+        if (linger.Deadline() > now) {
+            ++entry;
+            continue;
+        }
+        poller_.ForgetBeforeClose(entry->first);
+        entry = lingering_.erase(entry);
+    }
     Schedule();
 }
 
@@ -50,9 +76,9 @@ void TLingeringClose::Schedule() {
     if (lingering_.empty()) return timer_.stop();
     const auto soonest =
         std::min_element(lingering_.begin(), lingering_.end(), [](const auto& a, const auto& b) {
-            return a.second.Deadline() < b.second.Deadline();
+            return a.second.NextLook() < b.second.NextLook();
         });
     const auto wait =
-        std::chrono::ceil<std::chrono::milliseconds>(soonest->second.Deadline() - TClock::now());
+        std::chrono::ceil<std::chrono::milliseconds>(soonest->second.NextLook() - TClock::now());
     timer_.start(std::max(wait, std::chrono::milliseconds(0)));
 }

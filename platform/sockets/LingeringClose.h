@@ -10,15 +10,25 @@
 
 /// The graceful end of connections that are finished. Each descriptor handed over has its sending
 /// side shut down, so the FIN follows the last byte; whatever the client still sends is read and
-/// thrown away until the client closes, until it has been quiet for a while, or until a limit, and
-/// only then is the descriptor closed. Closing with unread input instead makes the kernel reset the
-/// connection and throw away the unsent tail of the transfer.
+/// thrown away, and only when the client closes or a limit is reached is the descriptor closed.
+/// Closing with unread input instead makes the kernel reset the connection and throw away the
+/// unsent tail of the transfer.
+///
+/// The limits count from the last progress of the send queue (the bytes the kernel still holds for
+/// the client): a slow reader keeps its connection as long as it takes bytes, however long that is.
+/// While the queue holds bytes, the client goes after kQuietLimit without input or progress, or
+/// after kStallLimit without progress; once the queue is empty, after kQuietLimit without input or
+/// kTotalLimit in all. The queue is looked at whenever input arrives, every kLookInterval while it
+/// holds bytes, and when a limit falls due; progress is counted from the look before the one that
+/// saw it, the earliest it can have happened, so that a look's delay never lengthens a limit.
 ///
 /// Owns the descriptors. The timer runs only while some descriptor lingers.
 class TLingeringClose final : private TPollable {
 public:
     static constexpr std::chrono::milliseconds kQuietLimit{5000};
     static constexpr std::chrono::milliseconds kTotalLimit{30000};
+    static constexpr std::chrono::milliseconds kStallLimit{60000};
+    static constexpr std::chrono::milliseconds kLookInterval{1000};
 
     explicit TLingeringClose(TPoller& poller);
     /// Closes every descriptor still lingering at once.
@@ -26,15 +36,20 @@ public:
     TLingeringClose(const TLingeringClose&) = delete;
     TLingeringClose& operator=(const TLingeringClose&) = delete;
 
+    /// Takes `socket`; raises when it cannot be watched, and then closes it at once.
     void Add(TFileDescriptor socket);
 
 private:
     using TClock = std::chrono::steady_clock;
     struct TLinger {
         TFileDescriptor socket;
-        TClock::time_point quietUntil;
-        TClock::time_point giveUpAt;
-        TClock::time_point Deadline() const { return std::min(quietUntil, giveUpAt); }
+        int unsent = 0;                  // the send queue at the last look
+        TClock::time_point lastSign;     // input arrived or the queue shrank
+        TClock::time_point lastProgress; // the queue shrank (or emptied); at first, the hand-over
+        TClock::time_point lastLook;
+        TClock::time_point Deadline() const;
+        TClock::time_point NextLook() const;
+        void Look(TClock::time_point now);
     };
 
     void Ready(int fd, uint32_t mask) override;

@@ -29,7 +29,7 @@ protected:
 /// Readiness of many descriptors from one kernel object, asked for without waiting. Level-triggered:
 /// a descriptor stays ready until its condition is consumed or its watch changed, so every client
 /// must consume or unwatch what it was told about. Does not own the descriptors: each is forgotten
-/// before it is closed.
+/// before it is closed. Every kernel call that fails raises the socket error naming it.
 class TPoller {
 public:
     /// Raises ESocketError when the kernel object cannot be created.
@@ -40,13 +40,20 @@ public:
 
     /// Raises ESocketError when the descriptor cannot be watched.
     void Watch(int fd, uint32_t interest, TPollable* client);
-    /// Does nothing for a descriptor not watched.
+    /// Does nothing for a descriptor not watched; raises when the kernel refuses the change, and
+    /// the old interest then stays.
     void Change(int fd, uint32_t interest);
-    /// Does nothing for a descriptor not watched.
+    /// Does nothing for a descriptor not watched. The descriptor is forgotten even when the kernel
+    /// refuses, and that failure raised afterwards, unless it says the descriptor is no longer in
+    /// its set.
     void Forget(int fd);
+    /// Forget for a descriptor that is closed right after: closing takes it out of the kernel's set
+    /// anyway, so a refusal changes nothing and is not raised (for destructors and failure paths).
+    void ForgetBeforeClose(int fd) noexcept;
     bool Watches(int fd) const { return clients_.contains(fd); }
 
-    /// Hands one batch of the descriptors ready now to their clients, without waiting.
+    /// Hands one batch of the descriptors ready now to their clients, without waiting; raises when
+    /// the kernel cannot tell.
     void Poll();
 
 private:

@@ -1,5 +1,8 @@
 #include "ServerWinSocket.h"
 
+#include "Application.h"
+#include "DescriptorLimit.h"
+#include "Guard.h"
 #include "ServerClientWinSocket.h"
 #include "ServerSocket.h"
 #include "SocketApi.h"
@@ -13,13 +16,14 @@
 TServerWinSocket::TServerWinSocket(TServerSocket& component, TSocketLoop& loop, int port)
     : component_(component), loop_(loop), listener_(OpenListener(port)) {
     acceptRetry_.setSingleShot(true);
-    connect(&acceptRetry_, &QTimer::timeout, this, [this] { WatchListener(); });
+    acceptRetry_.setTimerType(Qt::PreciseTimer); // a coarse timer may end the pause up to 5% early
+    connect(&acceptRetry_, &QTimer::timeout, this, [this] { Guarded([this] { WatchListener(); }); });
     WatchListener();
 }
 
 TServerWinSocket::~TServerWinSocket() {
     connections_.clear();
-    loop_.Poller().Forget(listener_.Get());
+    loop_.Poller().ForgetBeforeClose(listener_.Get());
 }
 
 void TServerWinSocket::ClientEvent(TSocketEvent event, TServerClientWinSocket* client) {
@@ -54,13 +58,12 @@ void TServerWinSocket::Release(TServerClientWinSocket* client) {
 void TServerWinSocket::HandleNotification(TNotificationKind kind, int error) {
     if (kind != TNotificationKind::Accept) return;
     if (error == 0) return Accept();
-    WatchListener();
-    throw AsyncSocketError(error);
+    ReportThenRetry(std::make_exception_ptr(AsyncSocketError(error)));
 }
 
 void TServerWinSocket::Ready(int fd, uint32_t mask) {
-    loop_.Poller().Forget(fd);
     loop_.Post(this, TNotificationKind::Accept, mask & pmError ? PendingError(fd) : 0);
+    loop_.Poller().Forget(fd);
 }
 
 void TServerWinSocket::WatchListener() {
@@ -68,13 +71,20 @@ void TServerWinSocket::WatchListener() {
 }
 
 void TServerWinSocket::Accept() {
+    if (FreeDescriptors() < kDescriptorReserve) return acceptRetry_.start(kDescriptorRetryMs);
     TAccepted accepted = AcceptConnection(listener_.Get());
-    if (accepted.error != 0 && !IsTransientAcceptError(accepted.error)) {
-        acceptRetry_.start(kAcceptRetryMs);
-        throw SocketApiError(accepted.error, "accept");
-    }
+    if (accepted.error != 0 && !IsTransientAcceptError(accepted.error))
+        return ReportThenRetry(std::make_exception_ptr(SocketApiError(accepted.error, "accept")));
     WatchListener();
     if (accepted.socket.Valid()) Admit(std::move(accepted.socket));
+}
+
+/// The listener stays unwatched while the failure's box is open and for a pause after it: one box
+/// at a time, however long the failure lasts.
+void TServerWinSocket::ReportThenRetry(std::exception_ptr failure) {
+    const QPointer<TServerWinSocket> self(this);
+    Application->HandleException(failure);
+    if (self) acceptRetry_.start(kAcceptRetryMs); // Stop during the box ends the listener
 }
 
 /// An exception escaping OnClientConnect releases the connection at once, silently, before it goes

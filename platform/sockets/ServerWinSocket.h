@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -18,11 +19,16 @@ class TSocketLoop;
 /// notification is queued per pending connection: the listener is unwatched when it reports ready
 /// and watched again by the accept. An accepted connection is registered, its first write
 /// notification queued, and only then is OnClientConnect raised.
+///
+/// Clients wait in the backlog, unaccepted, while the handlers nest as deep as the application
+/// allows (the queue holds the accept back) and while fewer than kDescriptorReserve descriptors are
+/// free (the listener stays unwatched and looks again every kDescriptorRetryMs).
 class TServerWinSocket : public TNotificationTarget, private TPollable {
 public:
-    /// Accepts nothing after an accept failed for want of resources until this has passed, so that a
-    /// full descriptor table does not turn into an endless stream of error boxes.
+    /// After a failed accept has been reported, nothing is accepted until its box is closed and this
+    /// has passed, so that the user can reach Stop between two boxes.
     static constexpr int kAcceptRetryMs = 1000;
+    static constexpr int kDescriptorRetryMs = 200;
 
     /// Listens on `port`, or raises the listening error with nothing left open.
     TServerWinSocket(TServerSocket& component, TSocketLoop& loop, int port);
@@ -41,6 +47,7 @@ private:
     void Ready(int fd, uint32_t mask) override;
     void WatchListener();
     void Accept();
+    void ReportThenRetry(std::exception_ptr failure);
     void Admit(TFileDescriptor socket);
 
     TServerSocket& component_;

@@ -3,6 +3,7 @@
 #include "SocketError.h"
 
 #include <arpa/inet.h>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -77,6 +78,11 @@ int PendingError(int fd) {
 int UnreadBytes(int fd) {
     int count = 0;
     return ::ioctl(fd, FIONREAD, &count) == 0 ? count : 0;
+}
+
+int UnsentBytes(int fd) {
+    int count = 0;
+    return ::ioctl(fd, SIOCOUTQ, &count) == 0 ? count : 0;
 }
 
 sockaddr_in PeerAddress(int fd) {

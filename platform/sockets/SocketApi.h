@@ -35,6 +35,9 @@ TSent SendPiece(int fd, const char* data, int64_t count);
 int PendingError(int fd);
 /// Bytes received and not yet read.
 int UnreadBytes(int fd);
+/// Bytes sent and not yet taken by the peer (the send queue); 0 when the socket cannot tell, which
+/// makes the caller treat the queue as empty.
+int UnsentBytes(int fd);
 
 /// The peer's address; raises the socket error naming "getpeername".
 sockaddr_in PeerAddress(int fd);

@@ -3,6 +3,8 @@
 #include "Application.h"
 #include "Guard.h"
 
+#include <QScopedValueRollback>
+
 std::shared_ptr<TSocketLoop> TSocketLoop::Instance() {
     static std::weak_ptr<TSocketLoop> current;
     std::shared_ptr<TSocketLoop> loop = current.lock();
@@ -15,7 +17,7 @@ std::shared_ptr<TSocketLoop> TSocketLoop::Instance() {
 
 TSocketLoop::TSocketLoop() {
     // The notifier is level-triggered: every activation must ask the poller, or it fires again at once.
-    connect(&ready_, &QSocketNotifier::activated, this, [this] { DispatchPending(); });
+    connect(&ready_, &QSocketNotifier::activated, this, [this] { DispatchAll(); });
     Application->AddMessageSource(this);
 }
 
@@ -24,26 +26,61 @@ TSocketLoop::~TSocketLoop() {
 }
 
 void TSocketLoop::Post(TNotificationTarget* target, TNotificationKind kind, int error) {
-    queue_.push_back({target, kind, error});
+    const bool opensLevel = kind == TNotificationKind::Accept || error != 0;
+    (opensLevel ? arrivals_ : queue_).push_back({target, kind, error});
     if (!polling_) WakeLater(); // what the poller queues is dispatched right after it
 }
 
 void TSocketLoop::DispatchPending() {
     const std::shared_ptr<TSocketLoop> keep = shared_from_this(); // a handler may drop the last listener
-    Dispatch();
-    polling_ = true;
-    poller_.Poll();
-    polling_ = false;
-    Dispatch();
+    DispatchConnections();
+    {
+        const QScopedValueRollback polling(polling_, true);
+        poller_.Poll();
+    }
+    DispatchConnections();
 }
 
-void TSocketLoop::Dispatch() {
+void TSocketLoop::DispatchConnections() {
     while (!queue_.empty()) {
         const TNotification notification = queue_.front();
         queue_.pop_front();
-        if (TNotificationTarget* target = notification.target)
-            Guarded([&] { target->HandleNotification(notification.kind, notification.error); });
+        Deliver(notification);
     }
+}
+
+void TSocketLoop::DispatchArrivals() {
+    const std::shared_ptr<TSocketLoop> keep = shared_from_this();
+    while (!arrivals_.empty() && Application->MayNest()) {
+        const TNotification notification = arrivals_.front();
+        arrivals_.pop_front();
+        Deliver(notification);
+    }
+}
+
+void TSocketLoop::Deliver(const TNotification& notification) {
+    if (TNotificationTarget* target = notification.target)
+        Guarded([&] { target->HandleNotification(notification.kind, notification.error); });
+}
+
+/// The way in from Qt's loops, which know nothing of our exceptions. A failing poller would fail
+/// again at the next activation, which the box's own loop makes at once: its box is shown with the
+/// notifier off, so that it opens one box and not one inside each.
+void TSocketLoop::DispatchAll() {
+    const std::shared_ptr<TSocketLoop> keep = shared_from_this();
+    std::exception_ptr pollFailure;
+    Guarded([&] {
+        try {
+            DispatchPending();
+        } catch (...) {
+            pollFailure = std::current_exception();
+        }
+        DispatchArrivals();
+    });
+    if (!pollFailure) return;
+    ready_.setEnabled(false);
+    Application->HandleException(pollFailure);
+    ready_.setEnabled(true);
 }
 
 /// A notification posted outside any dispatch (a handler run by a timer or a button) would otherwise
@@ -55,8 +92,7 @@ void TSocketLoop::WakeLater() {
         this,
         [this] {
             wakePosted_ = false;
-            const std::shared_ptr<TSocketLoop> keep = shared_from_this();
-            Dispatch();
+            DispatchAll();
         },
         Qt::QueuedConnection);
 }

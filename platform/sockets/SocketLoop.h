@@ -11,12 +11,19 @@
 #include <deque>
 #include <memory>
 
-/// The one FIFO queue of socket notifications, and the readiness that feeds it. Readiness is asked
+/// The FIFO queues of socket notifications, and the readiness that feeds them. Readiness is asked
 /// of the poller without waiting whenever its descriptor turns readable in Qt's loop (any loop:
 /// the main one, a modal one, a nested pump) and whenever ProcessMessages runs; each ready socket
-/// posts its notifications, and the queue is then dispatched until it is empty, each notification
-/// to completion inside the handler guard. Handlers nest: a handler that pumps dispatches the rest
-/// of the queue inside itself, so everything here is re-entrant.
+/// posts its notifications, and the queues are then dispatched, each notification to completion
+/// inside the handler guard. Handlers nest: a handler that pumps dispatches the rest of the queues
+/// inside itself, so everything here is re-entrant.
+///
+/// The connections' own notifications (write, close, release) form one queue, dispatched until it
+/// is empty. Those that open a level of nesting (a new client, any notification carrying an error,
+/// which ends in a box) form the arrivals queue, dispatched only while the application lets work
+/// nest; the rest of it waits, in order, until a level ends.
+///
+/// Every way in from Qt (the notifier, the queued wake-up) passes through the handler guard.
 ///
 /// Shared by every listener of the program and registered with the application as a message source
 /// while it lives. Owns the lingering closes; destroying it closes them at once.
@@ -31,12 +38,15 @@ public:
 
     /// Appends a notification for `target` to the queue.
     void Post(TNotificationTarget* target, TNotificationKind kind, int error = 0);
-    /// Dispatches what is queued, asks the poller, and dispatches what that queued.
+    /// Dispatches the connections' notifications queued, asks the poller, and dispatches those that
+    /// queued; raises when the poller fails.
     void DispatchPending() override;
+    void DispatchArrivals() override;
 
 private:
     TSocketLoop();
-    void Dispatch();
+    void DispatchConnections();
+    void DispatchAll();
     void WakeLater();
 
     struct TNotification {
@@ -48,7 +58,10 @@ private:
     TPoller poller_;
     TLingeringClose lingering_{poller_};
     QSocketNotifier ready_{poller_.Fd(), QSocketNotifier::Read};
+    static void Deliver(const TNotification& notification);
+
     std::deque<TNotification> queue_;
+    std::deque<TNotification> arrivals_;
     bool polling_ = false;
     bool wakePosted_ = false;
 };

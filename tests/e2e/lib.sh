@@ -91,8 +91,11 @@ listening() { ss -Hltn "sport = :$1" | grep -q LISTEN; }
 
 # A TCP port nothing listens on now; prints it.
 free_port() {
-  local candidate
-  for candidate in $(shuf -i 20000-40000 -n 20); do
+  # Below the range that connections take their own ports from: another test's thousands of
+  # clients would otherwise hold the port chosen, and listening on it would fail.
+  local candidate first
+  read -r first _ </proc/sys/net/ipv4/ip_local_port_range
+  for candidate in $(shuf -i 10000-$((first - 1)) -n 20); do
     listening "$candidate" || { echo "$candidate"; return 0; }
   done
   fail "no free port found"

@@ -6,6 +6,7 @@
 #include "TestMain.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTest>
 
@@ -84,6 +85,30 @@ private slots:
         Guarded([] { throw Exception(QStringLiteral("x")); });
         QCOMPARE(icon, QMessageBox::Critical);
         QCOMPARE(buttons.size(), 1);
+    }
+
+    // File names, paths and system texts come from outside: the box shows them as they are.
+    void outsideTextIsShownVerbatim_data() {
+        QTest::addColumn<QString>("message");
+        QTest::newRow("bold tag") << "Cannot open file /tmp/<b>x";
+        QTest::newRow("entity") << "Cannot open file /tmp/a&amp;b";
+        QTest::newRow("image tag") << "Cannot open file /tmp/<img src=y>z";
+        QTest::newRow("rich text start") << "<html>Cannot open file";
+    }
+    void outsideTextIsShownVerbatim() {
+        QFETCH(QString, message);
+        QString shown;
+        int levelInside = 0;
+        ModalAnswerer answerer([&](QWidget* modal) {
+            auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+            if (label && label->textFormat() == Qt::PlainText) shown = label->text();
+            levelInside = Application->NestingLevel();
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
+        });
+        Guarded([&] { throw Exception(message); });
+        QCOMPARE(shown, message + u'.');
+        QCOMPARE(levelInside, 1); // the box's loop is one level of nesting
+        QCOMPARE(Application->NestingLevel(), 0);
     }
 
     void failureInsideAnOpenBoxOpensItsOwnBox() {

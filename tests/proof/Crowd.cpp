@@ -1,5 +1,7 @@
 #include "Crowd.h"
 
+#include <algorithm>
+
 TCrowd::TCrowd(const std::vector<ClientPlan>& plans) : started_(Clock::now()) {
     for (const ClientPlan& plan : plans)
         clients_.push_back(std::make_unique<TestClient>(plan));
@@ -10,6 +12,10 @@ std::vector<ClientResult> TCrowd::Results() {
     for (const auto& client : clients_)
         results.push_back(client->Wait());
     return results;
+}
+
+bool TCrowd::Finished() const {
+    return std::ranges::all_of(clients_, [](const auto& client) { return client->Finished(); });
 }
 
 double MillisecondsBetween(TCrowd::Clock::time_point from, TCrowd::Clock::time_point to) {

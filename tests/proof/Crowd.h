@@ -21,6 +21,9 @@ public:
     /// the plans' order.
     std::vector<ClientResult> Results();
 
+    /// Whether every client has ended, so that Results() returns at once.
+    bool Finished() const;
+
     Clock::time_point Started() const { return started_; }
 
 private:

@@ -1,4 +1,5 @@
 #include "Figures.h"
+#include <QFile>
 
 #include <malloc.h>
 #include <signal.h>
@@ -58,6 +59,20 @@ QString DescriptorChange(const QStringList& before) {
     for (const QString& entry : before)
         if (!now.contains(entry)) change << QStringLiteral("- ") + entry;
     return change.join(QStringLiteral("; "));
+}
+
+int64_t StackInUseHere() {
+    static const uintptr_t top = [] {
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly)) return uintptr_t{0};
+        for (QByteArray line = maps.readLine(); !line.isEmpty(); line = maps.readLine())
+            if (line.trimmed().endsWith("[stack]"))
+                return static_cast<uintptr_t>(
+                    line.mid(line.indexOf('-') + 1, line.indexOf(' ') - line.indexOf('-') - 1)
+                        .toULongLong(nullptr, 16));
+        return uintptr_t{0};
+    }();
+    return static_cast<int64_t>(top - reinterpret_cast<uintptr_t>(__builtin_frame_address(0)));
 }
 
 void CountBrokenPipes() {

@@ -26,6 +26,10 @@ QStringList ProgramDescriptors();
 /// The program's descriptors opened ("+") and closed ("-") since `before`.
 QString DescriptorChange(const QStringList& before);
 
+/// Bytes of the main thread's stack in use at the caller: from the top of the stack mapping down to
+/// the caller's frame (so, on the main thread only).
+int64_t StackInUseHere();
+
 /// Counts the SIGPIPEs that reach the process from the first call on; the default action would end it.
 void CountBrokenPipes();
 int BrokenPipes();

@@ -9,6 +9,7 @@
 #include "fPort.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +17,7 @@
 #include <QTest>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cerrno>
 
 TProofServer::TProofServer()
@@ -27,6 +29,27 @@ TProofServer::TProofServer()
                      });
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    // Runs inside the innermost box's loop, where the held boxes wait.
+    closeHeld_.setInterval(0);
+    QObject::connect(&closeHeld_, &QTimer::timeout, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && box->objectName() == QStringLiteral("DefaultErrorBox"))
+            box->button(QMessageBox::Ok)->click();
+        else if (OpenErrorBoxes() == 0)
+            closeHeld_.stop();
+    });
+}
+
+void TProofServer::HoldErrorBoxes(bool hold) {
+    holdBoxes_ = hold;
+    if (!hold) closeHeld_.start();
+}
+
+int TProofServer::OpenErrorBoxes() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return static_cast<int>(std::ranges::count_if(windows, [](const QWidget* window) {
+        return window->isVisible() && window->objectName() == QStringLiteral("DefaultErrorBox");
+    }));
 }
 
 TProofServer::~TProofServer() = default;
@@ -42,7 +65,8 @@ void TProofServer::Answer(QWidget* modal) {
         name->setText(file_);
         QTest::keyClick(name, Qt::Key_Return);
     } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        box->button(QMessageBox::Ok)->click();
+        if (!holdBoxes_ || box->objectName() != QStringLiteral("DefaultErrorBox"))
+            box->button(QMessageBox::Ok)->click();
     }
 }
 

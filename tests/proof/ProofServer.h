@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <memory>
@@ -37,6 +38,13 @@ public:
     /// When each line of the log was added.
     const std::vector<std::chrono::steady_clock::time_point>& LogTimes() const { return logTimes_; }
 
+    /// While held, error boxes are recorded but left open, so that they nest as a user who does
+    /// not answer them would let them; releasing closes every open one, innermost first, and
+    /// answers the later ones as before.
+    void HoldErrorBoxes(bool hold);
+    /// The default error boxes open now.
+    static int OpenErrorBoxes();
+
     /// The texts of the default error boxes shown so far, in order.
     QStringList ErrorBoxes() const;
     /// The object names of every other modal window shown so far, in order.
@@ -47,6 +55,8 @@ private:
 
     std::unique_ptr<TForm1> form_;
     ModalAnswerer user_;
+    bool holdBoxes_ = false;
+    QTimer closeHeld_;
     int port_ = 0;
     QString file_;
     std::vector<std::chrono::steady_clock::time_point> logTimes_;

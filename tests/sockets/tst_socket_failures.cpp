@@ -1,6 +1,7 @@
 // How the listener and its connections fail: resets, failed sends and connect handling, stopping
 // mid-transfer, listening errors, and what the peer texts give.
 #include "Application.h"
+#include "DescriptorLimit.h"
 #include "DroppedCapability.h"
 #include "Exceptions.h"
 #include "LoopbackPeer.h"
@@ -14,14 +15,22 @@
 #include "WatchedStream.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
+#include <QTimer>
 
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/epoll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -44,6 +53,16 @@ void PressOk(QWidget* modal) {
     qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
 }
 
+/// The failures to inject into every accept and every readiness wait of this program while nonzero.
+std::atomic<int> injectedAcceptError{0};
+std::atomic<int> injectedPollError{0};
+
+int OpenMessageBoxes() {
+    return static_cast<int>(std::ranges::count_if(QApplication::topLevelWidgets(), [](QWidget* widget) {
+        return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
+    }));
+}
+
 /// What the failure cases share: a listener on a free port, a log for its handlers and the answerer
 /// of the boxes they raise.
 struct TListenerRig {
@@ -63,6 +82,28 @@ struct TListenerRig {
 };
 
 } // namespace
+
+// Stands in for the C library's accept4 in this program, so that accepting can be made to fail.
+extern "C" int accept4(int fd, sockaddr* address, socklen_t* length, int flags) {
+    using TAccept = int (*)(int, sockaddr*, socklen_t*, int);
+    static const auto real = reinterpret_cast<TAccept>(::dlsym(RTLD_NEXT, "accept4"));
+    if (const int error = injectedAcceptError.load()) {
+        errno = error;
+        return -1;
+    }
+    return real(fd, address, length, flags);
+}
+
+// The same for epoll_wait.
+extern "C" int epoll_wait(int poll, epoll_event* events, int most, int timeout) {
+    using TWait = int (*)(int, epoll_event*, int, int);
+    static const auto real = reinterpret_cast<TWait>(::dlsym(RTLD_NEXT, "epoll_wait"));
+    if (const int error = injectedPollError.load()) {
+        errno = error;
+        return -1;
+    }
+    return real(poll, events, most, timeout);
+}
 
 class TestSocketFailures : public QObject {
     Q_OBJECT
@@ -422,34 +463,97 @@ private slots:
         QCOMPARE(reads, 1);
     }
 
-    void acceptFailureIsReportedAndRetried() {
+    // A full table makes the listener wait, without a box, until descriptors come free: a client
+    // must never take the descriptor that the program's own work needs next.
+    void fullTableHoldsClientsInTheBacklog() {
         TListenerRig rig;
+        auto& [answerer, server, log] = rig;
+        int connects = 0;
+        bool fileOpened = false;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket*) {
+            ++connects;
+            fileOpened = TFileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)).Valid();
+        };
+        server.SetActive(true);
+
+        rlimit saved{};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + kDescriptorReserve + 8);
+        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        std::vector<TFileDescriptor> fillers;
+        while (FreeDescriptors() > kDescriptorReserve - 2)
+            fillers.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+        TLoopbackPeer peer(server.Port()); // waits in the backlog
+        QTest::qWait(3 * TServerWinSocket::kDescriptorRetryMs);
+        QCOMPARE(connects, 0);
+        QCOMPARE(answerer.Texts(), QStringList());
+        fillers.clear();
+        QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
+        QVERIFY(fileOpened);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QCOMPARE(answerer.Texts(), QStringList());
+    }
+
+    // Accept itself failing, for as long as it fails: one box at a time, each retry only after the
+    // box before it has been closed and the pause has passed, so that the user can reach Stop.
+    void acceptFailureShowsOneBoxAtATime() {
+        constexpr int kHoldMs = 600;
+        using Clock = std::chrono::steady_clock;
+        std::vector<Clock::time_point> shown, closed;
+        int mostOpen = 0;
+        TListenerRig rig([&](QWidget* modal) {
+            shown.push_back(Clock::now());
+            mostOpen = std::max(mostOpen, OpenMessageBoxes());
+            QTimer::singleShot(kHoldMs, modal, [&, modal] {
+                closed.push_back(Clock::now());
+                PressOk(modal);
+            });
+        });
         auto& [answerer, server, log] = rig;
         int connects = 0;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket*) { ++connects; };
         server.SetActive(true);
+        injectedAcceptError = ENOBUFS;
         TLoopbackPeer peer(server.Port()); // waits in the backlog
+        QTRY_VERIFY_WITH_TIMEOUT(shown.size() >= 3, 3 * (kHoldMs + TServerWinSocket::kAcceptRetryMs) + 2000);
+        injectedAcceptError = 0;
+        QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 2 * (kHoldMs + TServerWinSocket::kAcceptRetryMs) + 2000);
 
-        rlimit saved{};
-        ::getrlimit(RLIMIT_NOFILE, &saved);
-        std::vector<TFileDescriptor> fillers;
-        rlimit lowered = saved;
-        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + 16);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
-        for (TFileDescriptor filler(::open("/dev/null", O_RDONLY | O_CLOEXEC)); filler.Valid();
-             filler = TFileDescriptor(::open("/dev/null", O_RDONLY | O_CLOEXEC)))
-            fillers.push_back(std::move(filler));
-        QTRY_COMPARE(
-            answerer.Texts(),
-            QStringList{QStringLiteral("Windows socket error: Too many open files (%1), on API 'accept'")
-                            .arg(EMFILE)});
-        QTest::qWait(TServerWinSocket::kAcceptRetryMs / 2); // no stream of boxes while the table stays full
-        QCOMPARE(answerer.Texts().size(), 1);
-        fillers.clear();
-        ::setrlimit(RLIMIT_NOFILE, &saved);
-        QCOMPARE(connects, 0);
-        QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
-        QCOMPARE(answerer.Texts().size(), 1);
+        QCOMPARE(mostOpen, 1);
+        for (std::size_t box = 1; box < shown.size(); ++box)
+            QVERIFY2(shown[box] - closed[box - 1] >=
+                         std::chrono::milliseconds(TServerWinSocket::kAcceptRetryMs),
+                     qPrintable(QString::number(
+                         std::chrono::duration<double, std::milli>(shown[box] - closed[box - 1]).count())));
+        for (const QString& text : answerer.Texts())
+            QCOMPARE(text,
+                     QStringLiteral("Windows socket error: No buffer space available (%1), on API 'accept'")
+                         .arg(ENOBUFS));
+    }
+
+    // The poller itself failing while a client waits: its box, one at a time and not one inside
+    // the other although every activation meets the failure again; serving goes on once it heals.
+    void pollFailureShowsOneBoxAtATime() {
+        int mostOpen = 0;
+        TListenerRig rig([&](QWidget* modal) {
+            mostOpen = std::max(mostOpen, OpenMessageBoxes());
+            QTimer::singleShot(300, modal, [modal] { PressOk(modal); });
+        });
+        auto& [answerer, server, log] = rig;
+        int connects = 0;
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket*) { ++connects; };
+        server.SetActive(true);
+        injectedPollError = EBADF;
+        TLoopbackPeer peer(server.Port());
+        QTRY_VERIFY(answerer.Texts().size() >= 2);
+        injectedPollError = 0;
+        QTRY_COMPARE(connects, 1);
+        QCOMPARE(mostOpen, 1);
+        for (const QString& text : answerer.Texts())
+            QCOMPARE(text,
+                     QStringLiteral("Windows socket error: Bad file descriptor (%1), on API 'epoll_wait'")
+                         .arg(EBADF));
     }
 };
 

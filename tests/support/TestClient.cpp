@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -80,15 +81,28 @@ void TestClient::Run() {
     QCryptographicHash digest(QCryptographicHash::Sha256);
     static thread_local char buffer[65536];
     const char chatter[512] = {};
+    const bool talker = plan_.mode == Mode::Talker;
+    const bool throttled = plan_.mode == Mode::SlowRead || (talker && plan_.bytesPerSecond > 0);
+    const QByteArray talk(static_cast<int>(talker ? plan_.bytes : 0), 't');
+    const auto readFrom = result_.connectedAt + plan_.silence;
+    auto nextTalk = result_.connectedAt;
     for (;;) {
         const auto now = Clock::now();
         if (now >= deadline) {
             result_.timedOut = true;
             break;
         }
-        const int waitMs =
-            static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count());
-        pollfd ready{fd, POLLIN, 0};
+        auto wake = deadline;
+        if (talker) {
+            if (now >= nextTalk) {
+                send(fd, talk.constData(), talk.size(), MSG_NOSIGNAL | MSG_DONTWAIT); // what fits
+                nextTalk = std::max(nextTalk + plan_.talkEvery, now); // a late round is not made up for
+            }
+            wake = std::min({wake, nextTalk, now < readFrom ? readFrom : deadline});
+        }
+        const int waitMs = static_cast<int>(
+            std::max<int64_t>(std::chrono::ceil<std::chrono::milliseconds>(wake - now).count(), 0));
+        pollfd ready{fd, static_cast<short>(talker && now < readFrom ? 0 : POLLIN), 0};
         if (plan_.mode == Mode::SendWhileReading) ready.events |= POLLOUT;
         if (poll(&ready, 1, waitMs) <= 0) continue;
         if (ready.revents & POLLOUT) send(fd, chatter, sizeof chatter, MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -96,7 +110,7 @@ void TestClient::Run() {
 
         int64_t want = sizeof buffer;
         if (plan_.mode == Mode::ResetAfter) want = std::min<int64_t>(want, plan_.bytes - result_.received);
-        if (plan_.mode == Mode::SlowRead) want = std::min<int64_t>(want, 4096);
+        if (throttled) want = std::min<int64_t>(want, 4096);
         const ssize_t got = recv(fd, buffer, static_cast<size_t>(want), MSG_DONTWAIT);
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
         if (got < 0) {
@@ -116,7 +130,7 @@ void TestClient::Run() {
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
             break;
         }
-        if (plan_.mode == Mode::SlowRead) {
+        if (throttled) {
             const auto due = result_.firstByteAt +
                              std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
                                  static_cast<double>(result_.received) / plan_.bytesPerSecond));

@@ -18,12 +18,16 @@ struct ClientPlan {
         SlowRead,         // read at `bytesPerSecond`
         SendFirst,        // send `bytes` bytes of request, then read everything
         SendWhileReading, // keep sending while reading everything
+        Talker,           // send `bytes` every `talkEvery`, read nothing for `silence`, then read
+                          // everything (at `bytesPerSecond` when that is set)
     };
     Mode mode = Mode::ReadAll;
     QString bindAddress = QStringLiteral("127.0.0.1"); // the client's own address (127.x only)
     quint16 port = 0;
     int64_t bytes = 0;
     double bytesPerSecond = 0;
+    std::chrono::milliseconds talkEvery{0};
+    std::chrono::milliseconds silence{0};
     std::chrono::milliseconds timeout{30000};
 };
 

@@ -1,0 +1,14 @@
+#pragma once
+
+/// The process's descriptor table, shared by the program's own needs (the X connection, dialogs,
+/// the toolkit's pipes and threads, the test file, name lookups) and its clients.
+
+/// Descriptors kept free for the program itself: clients are not accepted while fewer remain, so
+/// that nothing of the program's own meets a full table because of them.
+constexpr int kDescriptorReserve = 16;
+
+/// Raises the soft limit of open descriptors to the hard limit; returns the limit now in force.
+int RaiseDescriptorLimit();
+
+/// Descriptors that can still be opened under the soft limit now; 0 when the table is full.
+int FreeDescriptors();

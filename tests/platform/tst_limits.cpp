@@ -1,0 +1,50 @@
+// The limits taken from the process at start-up: the nesting bound from the main thread's stack,
+// and the descriptor table shared with the clients.
+#include "DescriptorLimit.h"
+#include "ProcessProbes.h"
+#include "StackBudget.h"
+
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+class TestLimits : public QObject {
+    Q_OBJECT
+private slots:
+    void nestingBoundKeepsToAQuarterOfTheStack_data() {
+        QTest::addColumn<qint64>("stack");
+        QTest::addColumn<int>("bound");
+        QTest::newRow("8 MiB, the usual") << qint64(8 << 20) << 240;
+        QTest::newRow("1 MiB") << qint64(1 << 20) << 16;
+        QTest::newRow("too small for one level: still one") << qint64(256 << 10) << 1;
+    }
+    void nestingBoundKeepsToAQuarterOfTheStack() {
+        QFETCH(qint64, stack);
+        QFETCH(int, bound);
+        QCOMPARE(NestingBoundFor(stack), bound);
+        if (bound > 1) QVERIFY(kStackBelowLevels + bound * kStackPerLevel <= stack / 4);
+    }
+
+    void descriptorLimitIsRaisedToTheHardOne() {
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit lowered = saved;
+        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + 40);
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        QCOMPARE(FreeDescriptors(), 40);
+        const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+        QCOMPARE(FreeDescriptors(), 39);
+        ::close(fd);
+        const int raised = RaiseDescriptorLimit();
+        rlimit now{};
+        ::getrlimit(RLIMIT_NOFILE, &now);
+        QCOMPARE(now.rlim_cur, saved.rlim_max);
+        QCOMPARE(static_cast<rlim_t>(raised), saved.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLimits)
+#include "tst_limits.moc"

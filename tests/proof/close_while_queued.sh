@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The real program under Xvfb with thirty clients queued: a close request from the window system
+# during the first one's pause ends the program at its next pump. The first client still gets its
+# file; nobody queued behind it gets a byte, and the program is gone within 2 s of the request.
+WMCLOSE=$1
+source "$(dirname "$0")/../e2e/lib.sh"
+start_x
+start_server
+
+port=$(free_port)
+head -c 100000 /dev/urandom >"$WORK/test.bin"
+start_serving "$port" "$WORK/test.bin"
+for client in $(seq 30); do
+  timeout 20 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && cat <&3' _ "$port" >"$WORK/received.$client" 2>/dev/null &
+  PIDS+=($!)
+done
+sleep 0.3
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+asked=$(now_ms)
+"$WMCLOSE" "$WINDOW"
+for _ in $(seq 100); do alive || break; sleep 0.02; done
+alive && fail "the program still runs 2 s after the close request"
+ended=$(($(now_ms) - asked))
+wait "$SERVER_PID" || fail "the program ended with exit code $?"
+served=0 others=0
+for client in $(seq 30); do
+  size=$(stat -c %s "$WORK/received.$client")
+  if cmp -s "$WORK/test.bin" "$WORK/received.$client"; then served=$((served + 1))
+  elif [ "$size" -gt 0 ]; then fail "client $client got $size bytes, not the file"
+  else others=$((others + 1)); fi
+done
+[ "$served" -eq 1 ] || fail "$served clients got the file; only the one whose pause the request met should"
+echo "FIGURE close_while_queued.program_ended_after $ended ms"
+echo "closed during the first pause with 29 queued: the first served, the rest got nothing, gone in $ended ms"

@@ -1,0 +1,454 @@
+// Hostile clients beside well-behaved ones, against the real main window: a connection loop while
+// the test file is unreadable, clients arriving faster than they are served, held resets in a small
+// descriptor table, slow talking readers, Stop while clients queue, and a file name with markup.
+// Each case checks that the program lives on and serves, that the well-behaved clients get the
+// exact file, and that after Stop its descriptors and heap are back at their baseline; the strain
+// reached (nesting, boxes, stack, free descriptors) is printed as FIGURE lines.
+#include "Application.h"
+#include "Crowd.h"
+#include "DescriptorLimit.h"
+#include "Figures.h"
+#include "ProofFiles.h"
+#include "ProofServer.h"
+#include "ServerSocket.h"
+#include "StackBudget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <thread>
+
+namespace {
+
+using Mode = ClientPlan::Mode;
+using Clock = TCrowd::Clock;
+using namespace std::chrono_literals;
+
+enum class Hostile {
+    ConnectLoop,
+    FastArrivals,
+    ResetsInSmallTable,
+    SlowTalkers,
+    StopWhileQueued,
+    MarkupName
+};
+
+constexpr int64_t kHeapSlack = 1 << 20;
+
+/// What the program goes through, sampled every few milliseconds on the GUI thread from inside
+/// whichever loop runs there, the innermost box's or pump's included.
+class TStrainWatch {
+public:
+    TStrainWatch() {
+        timer_.setInterval(2);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Sample(); });
+        timer_.start();
+    }
+
+    int Deepest() const { return deepest_; }
+    int MostBoxes() const { return mostBoxes_; }
+    int FewestFree() const { return fewestFree_; }
+    int64_t PeakStack() const { return stackAt_.empty() ? 0 : stackAt_.rbegin()->second; }
+    /// The stack that one more level takes, from the shallowest to the deepest level seen.
+    double StackPerLevel() const {
+        if (stackAt_.size() < 2) return 0;
+        const auto& [low, lowStack] = *stackAt_.begin();
+        const auto& [high, highStack] = *stackAt_.rbegin();
+        return double(highStack - lowStack) / (high - low);
+    }
+
+private:
+    void Sample() {
+        const int level = Application->NestingLevel();
+        deepest_ = std::max(deepest_, level);
+        mostBoxes_ = std::max(mostBoxes_, TProofServer::OpenErrorBoxes());
+        fewestFree_ = std::min(fewestFree_, FreeDescriptors());
+        int64_t& stack = stackAt_[level];
+        stack = std::max(stack, StackInUseHere());
+    }
+
+    QTimer timer_;
+    int deepest_ = 0;
+    int mostBoxes_ = 0;
+    int fewestFree_ = 1 << 30;
+    std::map<int, int64_t> stackAt_; // the most stack seen at each level
+};
+
+/// A client that connects and closes again in a loop, as fast as it can, on a thread of its own,
+/// until it has tried `most` times or `longest` has passed. Each attempt gives up after 100 ms.
+class TConnectLoop {
+public:
+    TConnectLoop(int port, int most, std::chrono::milliseconds longest)
+        : thread_([=, this] { Run(port, most, longest); }) {}
+    ~TConnectLoop() { thread_.join(); }
+    bool Finished() const { return finished_; }
+    int Tried() const { return tried_; }
+    int Connected() const { return connected_; }
+
+private:
+    void Run(int port, int most, std::chrono::milliseconds longest) {
+        const auto end = Clock::now() + longest;
+        for (; tried_ < most && Clock::now() < end; ++tried_) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+            sockaddr_in server{};
+            server.sin_family = AF_INET;
+            server.sin_port = htons(static_cast<uint16_t>(port));
+            server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&server), sizeof server);
+            pollfd done{fd, POLLOUT, 0};
+            int error = 1;
+            socklen_t length = sizeof error;
+            if (::poll(&done, 1, 100) == 1) ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
+            if (error == 0) ++connected_;
+            ::close(fd);
+        }
+        finished_ = true;
+    }
+
+    std::atomic<int> tried_{0};
+    std::atomic<int> connected_{0};
+    std::atomic<bool> finished_{false};
+    std::thread thread_;
+};
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+/// Runs `action` from whichever loop runs on the GUI thread next once `due` holds.
+void WhenDue(QObject* context, std::function<bool()> due, std::function<void()> action) {
+    auto* timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        if (!due()) return;
+        timer->stop();
+        timer->deleteLater();
+        action();
+    });
+    timer->start(5);
+}
+
+/// The crowd of the small-table case, run in a child process so that its sockets do not count in
+/// the program's table: `good` readers and `resets` clients that reset after `resetAfter` bytes.
+/// Prints one line per client: "ok", or what was wrong.
+int RunCrowd(int port, int good, int resets, int64_t resetAfter, const QString& file) {
+    const QByteArray digest = FileDigest(file);
+    const int64_t size = QFileInfo(file).size();
+    std::vector<ClientPlan> plans;
+    for (int client = 0; client < good + resets; ++client) {
+        ClientPlan plan;
+        plan.port = static_cast<quint16>(port);
+        // Interleaved while both kinds last, the rest of the larger kind at the end.
+        const bool reset = client >= 2 * good || (client % 2 == 1 && client / 2 < resets);
+        plan.mode = reset ? Mode::ResetAfter : Mode::ReadAll;
+        plan.bytes = resetAfter;
+        plan.timeout = std::chrono::seconds(6 * (good + resets) + 60); // served one at a time
+        plans.push_back(plan);
+    }
+    TCrowd crowd(plans);
+    const std::vector<ClientResult> results = crowd.Results();
+    for (std::size_t client = 0; client < plans.size(); ++client) {
+        QString why;
+        if (plans[client].mode == Mode::ResetAfter)
+            why = results[client].received == resetAfter
+                      ? QString()
+                      : QStringLiteral("reset client got %1").arg(results[client].received);
+        else
+            ReceivedExactly(results[client], size, digest, &why);
+        std::printf("%s %s\n", plans[client].mode == Mode::ResetAfter ? "reset" : "good",
+                    why.isEmpty() ? "ok" : qPrintable(why));
+    }
+    return 0;
+}
+
+} // namespace
+
+class ProofHostile : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir scratch_;
+
+    struct TCase {
+        QString file;
+        QByteArray digest;
+        int64_t size = 0;
+    };
+    TCase MakeFile(const QString& name, int64_t size) {
+        TCase made;
+        made.file = WritePatternFile(scratch_.filePath(name), size);
+        made.digest = FileDigest(made.file);
+        made.size = size;
+        return made;
+    }
+
+    static void CheckExact(const std::vector<ClientResult>& results, const TCase& made) {
+        for (const ClientResult& result : results) {
+            QString why;
+            QVERIFY2(ReceivedExactly(result, made.size, made.digest, &why), qPrintable(why));
+        }
+    }
+
+    // While the file is gone every connection opens its box inside the box before it: the nesting
+    // stops at the bound, the rest wait in the backlog, and each is let go in order.
+    void ConnectLoop(TProofServer& server, const TCase& made, const TStrainWatch& watch, QByteArray tag) {
+        const QString away = made.file + QStringLiteral(".away");
+        QVERIFY(QFile::rename(made.file, away));
+        server.HoldErrorBoxes(true);
+        const TConnectLoop loop(server.Port(), 20000, 20s);
+        std::unique_ptr<TCrowd> last;
+        // The boxes stay open until the loop ends; one more client then shows when the backlog
+        // in front of it has been let go.
+        WhenDue(
+            &server.Form(), [&] { return loop.Finished(); },
+            [&] {
+                last = std::make_unique<TCrowd>(std::vector<ClientPlan>{server.Client(Mode::ReadAll, 120s)});
+                server.HoldErrorBoxes(false);
+            });
+        QTRY_VERIFY_WITH_TIMEOUT(last && last->Finished(), 150000);
+        QTRY_COMPARE(TProofServer::OpenErrorBoxes(), 0);
+        QVERIFY(QFile::rename(away, made.file));
+        Figure(tag + ".connections_tried", loop.Tried(), "connections");
+        Figure(tag + ".connections_made", loop.Connected(), "connections");
+        Figure(tag + ".error_boxes", server.ErrorBoxes().size(), "boxes");
+        QCOMPARE(last->Results().front().received, 0);
+        QCOMPARE(watch.MostBoxes(), Application->NestingBound()); // the boxes nested up to the bound
+    }
+
+    // Clients keep arriving faster than one a second: each nests inside the one before it, up to
+    // the bound, and each gets the whole file.
+    void FastArrivals(TProofServer& server, const TCase& made) {
+        constexpr int kClients = 80;
+        const ClientPlan plan = server.Client(Mode::ReadAll, 300s);
+        // Started from a thread of their own: the GUI thread spends the run nested in handlers.
+        std::vector<std::unique_ptr<TestClient>> clients(kClients);
+        std::atomic<int> started{0};
+        std::thread arrivals([&] {
+            for (auto& client : clients) {
+                client = std::make_unique<TestClient>(plan);
+                started.fetch_add(1);
+                std::this_thread::sleep_for(500ms);
+            }
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(
+            started == kClients &&
+                std::ranges::all_of(clients, [](const auto& client) { return client->Finished(); }),
+            300000);
+        arrivals.join();
+        for (const auto& client : clients) {
+            QString why;
+            QVERIFY2(ReceivedExactly(client->Wait(), made.size, made.digest, &why), qPrintable(why));
+        }
+    }
+
+    // The table holds 64 descriptors (or a few more), and held resets fill it: clients wait in the backlog
+    // while the reserve is short and every good one is served.
+    void ResetsInSmallTable(TProofServer& server, const TCase& made, QByteArray tag) {
+        constexpr int kGood = 20, kResets = 30;
+        // Its report goes to a file, so that no pipe of it takes room in the table.
+        const QString report = scratch_.filePath(QStringLiteral("crowd.txt"));
+        QProcess crowd;
+        crowd.setStandardInputFile(QProcess::nullDevice());
+        crowd.setStandardOutputFile(report);
+        crowd.setStandardErrorFile(QProcess::nullDevice());
+        crowd.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("crowd"), QString::number(server.Port()), QString::number(kGood),
+                     QString::number(kResets), QString::number(16 << 10), made.file});
+        QVERIFY(crowd.waitForStarted());
+        rlimit saved{};
+        ::getrlimit(RLIMIT_NOFILE, &saved);
+        rlimit small = saved;
+        // 64, unless the test's own descriptors leave no room there for the resets, the reserve
+        // and a few being served.
+        small.rlim_cur =
+            static_cast<rlim_t>(std::max(64, OpenDescriptorCount() + kResets + kDescriptorReserve + 4));
+        ::setrlimit(RLIMIT_NOFILE, &small);
+        Figure(tag + ".descriptors_open_at_start", OpenDescriptorCount(), "fds");
+        Figure(tag + ".descriptor_limit", static_cast<double>(small.rlim_cur), "fds");
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.state() == QProcess::NotRunning, 1000 * (6 * (kGood + kResets) + 90));
+        const QStringList lines = QString::fromLocal8Bit(ReadAll(report)).split(u'\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), kGood + kResets);
+        for (const QString& line : lines)
+            QVERIFY2(line.endsWith(QStringLiteral(" ok")), qPrintable(line));
+        QTRY_COMPARE(server.ErrorBoxes().size(), kResets);
+        for (const QString& box : server.ErrorBoxes())
+            QVERIFY2(IsResetBox(box), qPrintable(box));
+        QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), kResets);
+        ServeOneReader(server, made.size, made.digest); // with the resets still held
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+
+    // A reader that talks and reads nothing for longer than the lingering close's total limit, and
+    // one that trickles a byte every 0.2 s while reading slowly: both take every byte.
+    void SlowTalkers(TProofServer& server, const TCase& made) {
+        ClientPlan silent = server.Client(Mode::Talker, 180s);
+        silent.bytes = 64 << 10;
+        silent.talkEvery = 2ms;
+        silent.silence = 35s;
+        ClientPlan trickle = server.Client(Mode::Talker, 180s);
+        trickle.bytes = 1;
+        trickle.talkEvery = 200ms;
+        trickle.bytesPerSecond = 47 * 1000;
+        TCrowd crowd({silent, trickle, server.Client()});
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 180000);
+        CheckExact(crowd.Results(), made);
+    }
+
+    // Thirty clients queue and Stop is pressed during the first one's pause: the click lands at
+    // its first pump, before any other client is accepted, and nobody gets a byte.
+    void StopWhileQueued(TProofServer& server, QByteArray tag) {
+        std::vector<ClientPlan> plans(30, server.Client(Mode::ReadAll, 15s));
+        Clock::time_point stoppedAt{};
+        const int linesBefore = server.LogLines();
+        QTimer::singleShot(300, &server.Form(), [&] {
+            server.Form().btnOperate->click();
+            stoppedAt = Clock::now();
+        });
+        TCrowd crowd(plans);
+        QTRY_VERIFY_WITH_TIMEOUT(!server.Form().ServerSocket1->Active(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 20000);
+        const std::vector<ClientResult> results = crowd.Results();
+        Figure(tag + ".listener_closed_after", MillisecondsBetween(crowd.Started(), stoppedAt), "ms");
+        QVERIFY(MillisecondsBetween(crowd.Started(), stoppedAt) < 2000);
+        for (const ClientResult& result : results)
+            QCOMPARE(result.received, 0);
+        QCOMPARE(server.LogLines(), linesBefore + 2); // the first one's connection and write lines
+    }
+
+    // The name of the test file reaches the box verbatim, markup and all.
+    void MarkupName(TProofServer& server, const TCase& made) {
+        const QString away = made.file + QStringLiteral(".away");
+        QVERIFY(QFile::rename(made.file, away));
+        server.HoldErrorBoxes(true);
+        QString shown;
+        WhenDue(
+            &server.Form(), [] { return TProofServer::OpenErrorBoxes() > 0; },
+            [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+                if (label && label->textFormat() == Qt::PlainText) shown = label->text();
+                server.HoldErrorBoxes(false);
+            });
+        TCrowd crowd({server.Client()});
+        QTRY_COMPARE(shown, QStringLiteral("Cannot open file %1.").arg(made.file));
+        QTRY_COMPARE(TProofServer::OpenErrorBoxes(), 0);
+        QVERIFY(QFile::rename(away, made.file));
+    }
+
+private slots:
+    void initTestCase() { CountBrokenPipes(); }
+
+    void hostileClients_data() {
+        QTest::addColumn<Hostile>("hostile");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<qint64>("size");
+        QTest::newRow("connection loop, file gone") << Hostile::ConnectLoop << "loop.bin" << qint64(64 << 10);
+        QTest::newRow("arrivals faster than one a second")
+            << Hostile::FastArrivals << "fast.bin" << qint64(256 << 10);
+        QTest::newRow("held resets in a small table")
+            << Hostile::ResetsInSmallTable << "table.bin" << qint64(4 << 20);
+        QTest::newRow("slow talking readers") << Hostile::SlowTalkers << "talk.bin" << qint64(2 << 20);
+        QTest::newRow("stop while thirty queue")
+            << Hostile::StopWhileQueued << "queue.bin" << qint64(64 << 10);
+        QTest::newRow("file name with markup") << Hostile::MarkupName << "<b>x" << qint64(1 << 10);
+    }
+    void hostileClients() {
+        QFETCH(Hostile, hostile);
+        QFETCH(QString, name);
+        QFETCH(qint64, size);
+        const QByteArray tag =
+            "hostile." + QByteArray(QTest::currentDataTag()).replace(' ', '_').replace(",", "");
+        const TCase made = MakeFile(name, size);
+        TProofServer server;
+        // One whole session first, so that what opens once for good is open before the baseline.
+        QVERIFY(server.Start(made.file));
+        ServeOneReader(server, made.size, made.digest);
+        QVERIFY(server.Stop());
+        QTRY_COMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
+        QTest::qWait(100);
+        const QStringList descriptorsBefore = ProgramDescriptors();
+        const int64_t heapBefore = HeapInUse();
+
+        QVERIFY(server.Start(made.file));
+        const TStrainWatch watch;
+        switch (hostile) {
+        case Hostile::ConnectLoop:
+            ConnectLoop(server, made, watch, tag);
+            break;
+        case Hostile::FastArrivals:
+            FastArrivals(server, made);
+            break;
+        case Hostile::ResetsInSmallTable:
+            ResetsInSmallTable(server, made, tag);
+            break;
+        case Hostile::SlowTalkers:
+            SlowTalkers(server, made);
+            break;
+        case Hostile::StopWhileQueued:
+            StopWhileQueued(server, tag);
+            break;
+        case Hostile::MarkupName:
+            MarkupName(server, made);
+            break;
+        }
+        if (QTest::currentTestFailed()) return;
+        // Still alive and serving, and Start and Stop work after it all.
+        if (!server.Form().ServerSocket1->Active()) QVERIFY(server.Start(made.file));
+        ServeOneReader(server, made.size, made.digest);
+        QVERIFY(server.Stop());
+        QVERIFY(server.Start(made.file));
+        QVERIFY(server.Stop());
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack;
+            },
+            20000);
+
+        const int64_t quarter = MainStackBytes() / 4;
+        Figure(tag + ".nesting_bound", Application->NestingBound(), "levels");
+        Figure(tag + ".deepest_nesting", watch.Deepest(), "levels");
+        Figure(tag + ".boxes_open_at_most", watch.MostBoxes(), "boxes");
+        Figure(tag + ".stack_per_level", watch.StackPerLevel() / 1024, "KiB");
+        Figure(tag + ".peak_stack_sampled", watch.PeakStack() / 1024.0, "KiB");
+        Figure(tag + ".peak_stack_mapped", StatusBytes("VmStk:") / 1024.0, "KiB");
+        Figure(tag + ".stack_quarter", quarter / 1024.0, "KiB");
+        Figure(tag + ".descriptors_free_at_lowest", watch.FewestFree(), "fds");
+        QVERIFY(watch.Deepest() <= Application->NestingBound());
+        QVERIFY(watch.MostBoxes() <= Application->NestingBound());
+        QVERIFY(StatusBytes("VmStk:") <= quarter);
+        QVERIFY(watch.FewestFree() > 0);
+        QVERIFY2(settled, qPrintable(QStringLiteral("descriptors [%1], heap %2 bytes more")
+                                         .arg(DescriptorChange(descriptorsBefore))
+                                         .arg(HeapInUse() - heapBefore)));
+        QCOMPARE(BrokenPipes(), 0);
+    }
+};
+
+int main(int argc, char* argv[]) {
+    if (argc == 7 && std::string_view(argv[1]) == "crowd") {
+        QCoreApplication core(argc, argv);
+        return RunCrowd(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoll(argv[5]),
+                        QString::fromLocal8Bit(argv[6]));
+    }
+    TApplication application(argc, argv);
+    Application->SetTitle(QStringLiteral("Vantrel Server"));
+    ProofHostile test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_hostile.moc"
