@@ -104,6 +104,23 @@ QString LeaseState(const QString& path) {
     return {};
 }
 
+/// Lets this process map at most `headroom` bytes more while it lives.
+class TAddressSpaceLimit {
+public:
+    explicit TAddressSpaceLimit(int64_t headroom) {
+        ::getrlimit(RLIMIT_AS, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(headroom + StatusBytes("VmSize:"));
+        ::setrlimit(RLIMIT_AS, &lowered);
+    }
+    ~TAddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
+    TAddressSpaceLimit(const TAddressSpaceLimit&) = delete;
+    TAddressSpaceLimit& operator=(const TAddressSpaceLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
 QByteArray ReadInPieces(TStream& stream, int64_t piece) {
     QByteArray all;
     QByteArray buffer(piece, Qt::Uninitialized);
@@ -273,18 +290,17 @@ private slots:
         TMemoryStream kept;
         kept.LoadFromFile(WriteFile(dir, "kept", Pattern(100)));
 
-        rlimit saved{};
-        ::getrlimit(RLIMIT_AS, &saved);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 64 * 1024 * 1024 + static_cast<rlim_t>(StatusBytes("VmSize:"));
-        ::setrlimit(RLIMIT_AS, &lowered);
         TMemoryStream second;
-        const QString unchanged = FailureOfLoading(second, path);
-        QFile file(path);
-        const bool changed = file.open(QIODevice::ReadWrite) && file.seek(size - 1) && file.write("!") == 1;
-        file.close();
-        const QString different = FailureOfLoading(kept, path);
-        ::setrlimit(RLIMIT_AS, &saved);
+        QString unchanged, different;
+        bool changed = false;
+        {
+            const TAddressSpaceLimit limit(64 * 1024 * 1024);
+            unchanged = FailureOfLoading(second, path);
+            QFile file(path);
+            changed = file.open(QIODevice::ReadWrite) && file.seek(size - 1) && file.write("!") == 1;
+            file.close();
+            different = FailureOfLoading(kept, path);
+        }
 
         QCOMPARE(unchanged, QString());
         QVERIFY(second.Memory() == first.Memory());
@@ -384,14 +400,12 @@ private slots:
 #endif
         QTemporaryDir dir;
         const QString path = SparseFile(dir, 512 * 1024 * 1024);
-        rlimit saved{};
-        ::getrlimit(RLIMIT_AS, &saved);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 256 * 1024 * 1024 + static_cast<rlim_t>(StatusBytes("VmSize:"));
-        ::setrlimit(RLIMIT_AS, &lowered);
         TMemoryStream stream;
-        const QString failure = FailureOfLoading(stream, path);
-        ::setrlimit(RLIMIT_AS, &saved);
+        QString failure;
+        {
+            const TAddressSpaceLimit limit(256 * 1024 * 1024);
+            failure = FailureOfLoading(stream, path);
+        }
         QCOMPARE(failure, QStringLiteral("EOutOfMemory: Out of memory while expanding memory stream"));
     }
 
