@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bench/ReadingClient.h"
 #include "platform/FileDescriptor.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ struct TRun {
 };
 
 /// A loopback listener on a port of the kernel's choosing, returned in `port`.
-TFileDescriptor Listener(int& port);
+TFileDescriptor Listener(int& port, int backlog = 5);
 /// A port that nothing listened on a moment ago.
 int FreePort();
 
@@ -31,6 +32,9 @@ TRun RunBare(const char* data, int64_t size);
 /// The same loop in a child process of its own, as the program and socat are: a client in another
 /// process costs more per wake-up than one in another thread. CPU is the child's.
 TRun RunBareProcess(const char* data, int64_t size);
+/// The bare loop in a child process of its own serving `clients` readers that start together, from
+/// one buffer; what each reader saw.
+std::vector<TReading> RunBareCrowdProcess(const char* data, int64_t size, int clients, int stallSeconds);
 /// socat serving the file at `path` once (`socat -u FILE:... TCP-LISTEN:...`), read by this thread.
 TRun RunSocat(const std::string& path);
 
