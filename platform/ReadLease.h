@@ -6,8 +6,8 @@
 /// system grants one only to the file's owner or a holder of CAP_LEASE, and refuses it while anyone
 /// has the file open for writing, this process included.
 ///
-/// A waiting writer makes the system send SIGIO to this process; its default action would end the
-/// program, so the first lease installs a handler that does nothing unless one is installed already.
+/// A waiting writer makes the system send SIGIO to this process. Its default action would end the
+/// program, so the first lease gives SIGIO a handler that does nothing, unless it has one already.
 /// Does not own the descriptor, which must stay open while the lease lives and be open read-only.
 class TReadLease {
 public:

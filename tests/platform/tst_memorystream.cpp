@@ -1,6 +1,6 @@
 #include "platform/Exceptions.h"
 #include "platform/MemoryStream.h"
-#include "tests/platform/ReadHook.h"
+#include "tests/platform/CallHooks.h"
 #include "tests/support/DroppedCapability.h"
 #include "tests/support/ProcessProbes.h"
 #include "tests/support/TestMain.h"
@@ -311,6 +311,8 @@ private slots:
 
     // Where no lease can be had (someone else's file), the file is loaded as before even while a
     // writer has it open, and a change that lands while it is compared with a held copy is caught.
+    // As root the file is given away and the right to lease any file dropped; in a user namespace
+    // that maps only itself neither can be done, and the lease is refused by the fixture instead.
     void changeWhileComparingWithoutALease_data() {
         QTest::addColumn<Meanwhile>("meanwhile");
         QTest::newRow("a later piece rewritten") << Rewritten;
@@ -321,10 +323,10 @@ private slots:
         QTemporaryDir dir;
         const QByteArray original = Pattern(4 * 1024 * 1024 + 11);
         const QString path = WriteFile(dir, "file", original);
-        if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0)
-            QSKIP("only root can give the file to someone else");
         const DroppedCapability noLease(CAP_LEASE);
-        if (!noLease.Lacking()) QSKIP("cannot drop the right to lease any file");
+        std::optional<TLeaseRefusal> refusal;
+        if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0 || !noLease.Lacking())
+            refusal.emplace();
         QFile writer(path);
         QVERIFY(writer.open(QIODevice::ReadWrite));
         TMemoryStream first;

@@ -1,13 +1,18 @@
-#include "tests/platform/ReadHook.h"
+#include "tests/platform/CallHooks.h"
 
 #include <QFile>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
 
 namespace {
 
 std::atomic<TReadHook*> armed{nullptr};
+std::atomic<bool> refusingLeases{false};
 
 } // namespace
 
@@ -18,6 +23,21 @@ extern "C" ssize_t __wrap_read(int fd, void* buffer, size_t count) {
     if (got > 0)
         if (TReadHook* hook = armed.load()) hook->AfterRead(fd);
     return got;
+}
+
+extern "C" int __real_fcntl(int fd, int command, ...);
+
+// Every command's argument, an int or a pointer, travels in one register as a long.
+extern "C" int __wrap_fcntl(int fd, int command, ...) {
+    va_list arguments;
+    va_start(arguments, command);
+    const long argument = va_arg(arguments, long);
+    va_end(arguments);
+    if (command == F_SETLEASE && argument != F_UNLCK && refusingLeases) {
+        errno = EACCES;
+        return -1;
+    }
+    return __real_fcntl(fd, command, argument);
 }
 
 TReadHook::TReadHook(const QString& path, int64_t offset, std::function<void()> action)
@@ -39,4 +59,12 @@ void TReadHook::AfterRead(int fd) {
     if (::lseek(fd, 0, SEEK_CUR) < offset_) return;
     ran_ = true;
     action_();
+}
+
+TLeaseRefusal::TLeaseRefusal() {
+    refusingLeases = true;
+}
+
+TLeaseRefusal::~TLeaseRefusal() {
+    refusingLeases = false;
 }
