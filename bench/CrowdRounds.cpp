@@ -25,7 +25,7 @@ struct TCrowdRun {
     bool complete = false;
 };
 
-/// The first byte of the last client announced comes after N pauses and N loads.
+/// No client of the program sees a byte before N pauses and N loads have passed.
 int StallSeconds(int clients) {
     return 3 * clients + 30;
 }
