@@ -6,20 +6,22 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
 
 namespace {
 
-TFileDescriptor Connect(int port) {
+TFileDescriptor Connect(int port, int stallSeconds) {
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(static_cast<uint16_t>(port));
     server.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     for (int attempt = 0; attempt < 200; ++attempt) {
         TFileDescriptor socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
-        const timeval stall{30, 0}; // a server that stops sending ends the reading, not the benchmark
+        const timeval stall{stallSeconds,
+                            0}; // a server that stops sending ends the reading, not the benchmark
         ::setsockopt(socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
         if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) return socket;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -29,9 +31,9 @@ TFileDescriptor Connect(int port) {
 
 } // namespace
 
-TReading ReadEverything(int port) {
-    using Clock = std::chrono::steady_clock;
-    const TFileDescriptor socket = Connect(port);
+TReading ReadEverything(int port, int stallSeconds) {
+    using Clock = TReading::Clock;
+    const TFileDescriptor socket = Connect(port, stallSeconds);
     const Clock::time_point connected = Clock::now();
     std::vector<char> buffer(1 << 20);
     TReading reading;
@@ -42,7 +44,32 @@ TReading ReadEverything(int port) {
         if (reading.bytes == 0) first = Clock::now();
         reading.bytes += got;
     }
-    reading.seconds = std::chrono::duration<double>(Clock::now() - first).count();
+    reading.firstByteAt = first;
+    reading.endAt = Clock::now();
+    reading.seconds = std::chrono::duration<double>(reading.endAt - first).count();
     reading.firstByteSeconds = std::chrono::duration<double>(first - connected).count();
     return reading;
+}
+
+std::vector<TReading> ReadTogether(int port, int clients, int stallSeconds) {
+    std::vector<TReading> readings(static_cast<size_t>(clients));
+    std::vector<std::thread> readers;
+    for (TReading& reading : readings)
+        readers.emplace_back(
+            [&reading, port, stallSeconds] { reading = ReadEverything(port, stallSeconds); });
+    for (std::thread& reader : readers)
+        reader.join();
+    return readings;
+}
+
+double AggregateGBps(const std::vector<TReading>& readings) {
+    if (readings.empty()) return 0;
+    int64_t bytes = 0;
+    TReading::Clock::time_point first = readings.front().firstByteAt, last = readings.front().endAt;
+    for (const TReading& reading : readings) {
+        bytes += reading.bytes;
+        first = std::min(first, reading.firstByteAt);
+        last = std::max(last, reading.endAt);
+    }
+    return static_cast<double>(bytes) / std::chrono::duration<double>(last - first).count() / 1e9;
 }

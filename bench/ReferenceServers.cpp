@@ -40,7 +40,7 @@ double ChildCpuSeconds(pid_t child) {
 
 } // namespace
 
-TFileDescriptor Listener(int& port) {
+TFileDescriptor Listener(int& port, int backlog) {
     TFileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int on = 1;
     ::setsockopt(listener.Get(), SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -49,7 +49,7 @@ TFileDescriptor Listener(int& port) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener.Get(), 5);
+    ::listen(listener.Get(), backlog);
     ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
     port = ntohs(address.sin_port);
     return listener;
@@ -84,6 +84,22 @@ TRun RunBareProcess(const char* data, int64_t size) {
     TRun run = FromReading(ReadEverything(port));
     run.cpuSeconds = ChildCpuSeconds(child);
     return run;
+}
+
+std::vector<TReading> RunBareCrowdProcess(const char* data, int64_t size, int clients, int stallSeconds) {
+    int port = 0;
+    const TFileDescriptor listener =
+        Listener(port, SOMAXCONN); // as the program's, so that none waits for a retry
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ServeManyBare(listener.Get(), clients, data,
+                      size); // its map allocates: glibc keeps malloc usable after fork
+        ::_exit(0);
+    }
+    if (child < 0) return {};
+    std::vector<TReading> readings = ReadTogether(port, clients, stallSeconds);
+    ::waitpid(child, nullptr, 0);
+    return readings;
 }
 
 TRun RunSocat(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "FreePort.h"
+#include "ReadingClient.h"
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,7 @@ struct TRun {
 };
 
 /// A loopback listener on a port of the kernel's choosing, returned in `port`.
-TFileDescriptor Listener(int& port);
+TFileDescriptor Listener(int& port, int backlog = 5);
 
 /// Runs `serve` on this thread, timing its CPU, while a client on another thread reads everything
 /// from the loopback listener at `port`.
@@ -30,6 +31,9 @@ TRun RunBare(const char* data, int64_t size);
 /// The same loop in a child process of its own, as the program and socat are: a client in another
 /// process costs more per wake-up than one in another thread. CPU is the child's.
 TRun RunBareProcess(const char* data, int64_t size);
+/// The bare loop in a child process of its own serving `clients` readers that start together, from
+/// one buffer; what each reader saw.
+std::vector<TReading> RunBareCrowdProcess(const char* data, int64_t size, int clients, int stallSeconds);
 /// socat serving the file at `path` once (`socat -u FILE:... TCP-LISTEN:...`), read by this thread.
 TRun RunSocat(const std::string& path);
 

@@ -1,14 +1,16 @@
 // The whole program serving one test file to one loopback client, against the bare 4096-byte epoll
 // loop and socat serving the same file, interleaved round by round, as medians and ratios against
-// the goals. Then the program listening with nobody connecting, and the cost of adding a line to a
-// log of 100,000 lines against an empty one.
+// the goals. Then rounds of 1, 8 and 32 clients arriving together against the bare loop serving as
+// many (CrowdRounds.h), the program listening with nobody connecting, and the cost of adding a line
+// to a log of 100,000 lines against an empty one.
 //
-//   serving_bench PID PORT FILE [ROUNDS] [IDLE-SECONDS]
+//   serving_bench PID PORT FILE [ROUNDS] [IDLE-SECONDS] [CROWD-ROUNDS]
 //
 // PID is the running program, listening on PORT with FILE as its test file (bench/serving-throughput
 // starts it under an X server and presses Start). The log is measured on a main window of this
 // process on the same display.
 #include "Application.h"
+#include "CrowdRounds.h"
 #include "LogAppend.h"
 #include "MemoryStream.h"
 #include "ProcessStats.h"
@@ -44,7 +46,8 @@ TRun RunProgram(pid_t pid, int port) {
     return run;
 }
 
-/// What the program does before its pause: load the whole file into a fresh copy.
+/// What the program does before its pause for a client that arrives alone: load the whole file into
+/// a fresh copy (nothing in this process holds a copy loaded by a stream).
 double LoadSeconds(const std::string& path) {
     const Clock::time_point start = Clock::now();
     TMemoryStream copy;
@@ -91,7 +94,7 @@ void LogAppend() {
 
 int main(int argc, char* argv[]) {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s PID PORT FILE [ROUNDS] [IDLE-SECONDS]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s PID PORT FILE [ROUNDS] [IDLE-SECONDS] [CROWD-ROUNDS]\n", argv[0]);
         return 2;
     }
     const pid_t pid = std::stoi(argv[1]);
@@ -99,12 +102,16 @@ int main(int argc, char* argv[]) {
     const std::string path = argv[3];
     const int rounds = argc > 4 ? std::stoi(argv[4]) : 5;
     const int idleSeconds = argc > 5 ? std::stoi(argv[5]) : 30;
+    const int crowdRounds = argc > 6 ? std::stoi(argv[6]) : 3;
     int qtArgc = 1;
     TApplication application(qtArgc, argv);
 
-    TMemoryStream file; // the bare loop's bytes
-    file.LoadFromFile(QString::fromStdString(path));
-    const double gibibytes = static_cast<double>(file.Size()) / (1 << 30);
+    const TWholeFile file = LoadWholeFile(path); // the bare loops' bytes
+    if (!file.bytes) {
+        std::fprintf(stderr, "cannot load %s\n", path.c_str());
+        return 1;
+    }
+    const double gibibytes = static_cast<double>(file.size) / (1 << 30);
     std::printf("%.2f GiB test file to one loopback client, %d rounds; the program is pid %d%s\n", gibibytes,
                 rounds, pid, ResetPeakRss(pid) ? "" : " (its peak RSS cannot be reset: peaks are lifelong)");
 
@@ -118,15 +125,15 @@ int main(int argc, char* argv[]) {
         for (int step = 0; step < 3; ++step) {
             const int which = (round + step) % 3;
             runs[which] = which == 0   ? RunProgram(pid, port)
-                          : which == 1 ? RunBareProcess(file.Memory(), file.Size())
+                          : which == 1 ? RunBareProcess(file.bytes.get(), file.size)
                                        : RunSocat(path);
         }
         loads.push_back(LoadSeconds(path));
         std::printf("round %d (loads %.0f, %.0f ms):", round + 1, loads.end()[-2] * 1e3, loads.back() * 1e3);
         for (int i = 0; i < 3; ++i) {
-            if (runs[i].bytes != file.Size()) {
+            if (runs[i].bytes != file.size) {
                 std::printf("\n%s delivered %lld of %lld bytes\n", names[i],
-                            static_cast<long long>(runs[i].bytes), static_cast<long long>(file.Size()));
+                            static_cast<long long>(runs[i].bytes), static_cast<long long>(file.size));
                 return 1;
             }
             series[names[i]].Add(runs[i], gibibytes);
@@ -149,7 +156,7 @@ int main(int argc, char* argv[]) {
                 Median(loads) * 1e3);
 
     const TSeries& program = series["program"];
-    const double overFile = (Median(program.peakRss) - static_cast<double>(file.Size())) / kMiB;
+    const double overFile = (Median(program.peakRss) - static_cast<double>(file.size)) / kMiB;
     // Loads vary by a tenth from one to the next: the medians of both are compared, not single rounds.
     const double lateness = (Median(program.firstByte) - kPauseSeconds - Median(loads)) * 1e3;
     std::printf("against the goals (ratios: median of the rounds' ratios):\n");
@@ -164,6 +171,7 @@ int main(int argc, char* argv[]) {
     std::printf("  %-34s %9.2f\n", "throughput bare/socat",
                 MedianRatio(series["bare"].throughput, series["socat"].throughput));
 
+    if (crowdRounds > 0 && !CrowdRounds(pid, port, path, file, crowdRounds)) return 1;
     IdleProgram(pid, idleSeconds);
     LogAppend();
     return 0;

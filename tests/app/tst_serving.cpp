@@ -367,6 +367,8 @@ private slots:
                                  << "Cannot open file %1.";
         QTest::newRow("replaced by a fifo, which would block") << "fifo"
                                                                << "Cannot open file %1.";
+        QTest::newRow("open for writing in another program") << "writer"
+                                                             << "Cannot open file %1.";
         QTest::newRow("larger than the memory available") << "huge"
                                                           << "Out of memory while expanding memory stream.";
         QTest::newRow("shorter than its size") << "short"
@@ -380,6 +382,9 @@ private slots:
         const quint16 port = Listen(path);
         const QByteArray name = QFile::encodeName(path);
         QVERIFY(QFile::remove(path));
+        QFile writer(path);
+        if (spoil == "writer")
+            QVERIFY(writer.open(QIODevice::WriteOnly) && writer.write(content) == content.size());
         if (spoil == "fifo") QCOMPARE(::mkfifo(name.constData(), 0600), 0);
         if (spoil == "huge") QVERIFY(QFile::resize(WriteFile("test.bin", {}), qint64(1) << 40)); // sparse
         if (spoil == "short") {
@@ -405,6 +410,7 @@ private slots:
         QCOMPARE(form_->Label1->Caption(), before);
         QCOMPARE(form_->ServerSocket1->ActiveConnections(), 0);
 
+        writer.close();
         QFile::remove(path);
         WriteFile("test.bin", content);
         TestClient client(Plan(port));
@@ -432,6 +438,52 @@ private slots:
         QVERIFY(early.sha256 == Digest(before));
         QCOMPARE(late.received, after.size());
         QVERIFY(late.sha256 == Digest(after));
+        QCOMPARE(Boxes(), QStringList());
+    }
+
+    // Two clients together, the file changed during the first one's pause: the second loads while
+    // the first still holds its copy, and each receives the file as it was at its own accept.
+    void fileChangedWhileTheFirstCopyIsHeld_data() {
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("byRename");
+        const QByteArray before = PatternBytes(4 << 20);
+        QByteArray middle = before;
+        middle[2 << 20] = static_cast<char>(~middle[2 << 20]);
+        QTest::newRow("unchanged") << before << false;
+        QTest::newRow("a byte in the middle changed") << middle << false;
+        QTest::newRow("truncated") << before.left(3 << 20) << false;
+        QTest::newRow("grown") << before + PatternBytes(1000) << false;
+        QTest::newRow("replaced by another file") << middle << true;
+    }
+    void fileChangedWhileTheFirstCopyIsHeld() {
+        if (!LookupStaysHere("127.0.0.2")) QSKIP(kNeedsNamespace);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, byRename);
+        const QByteArray before = PatternBytes(4 << 20);
+        const QString path = WriteFile("test.bin", before);
+        const quint16 port = Listen(path);
+        watch_->DuringNextPause([this, path, after, byRename] {
+            if (!byRename)
+                WriteFile("test.bin", after);
+            else if (::rename(QFile::encodeName(WriteFile("new.bin", after)).constData(),
+                              QFile::encodeName(path).constData()) != 0)
+                qWarning("cannot replace the test file");
+        });
+        TestClient first(Plan(port));
+        std::this_thread::sleep_for(50ms); // both wait in the backlog before the first accept
+        TestClient second(Plan(port, Mode::ReadAll, "127.0.0.2"));
+        const ClientResult& early = Served(first);
+        const ClientResult& late = Served(second);
+        watch_->JoinAction();
+        QCOMPARE(early.received, before.size());
+        QVERIFY(early.sha256 == Digest(before));
+        QCOMPARE(late.received, after.size());
+        QVERIFY(late.sha256 == Digest(after));
+        // The second connection's whole handling ran inside the first one's pump, copy held.
+        const QStringList a = ServedLines("127.0.0.1");
+        const QStringList b = ServedLines("127.0.0.2");
+        QTRY_COMPARE(watch_->Texts().count(kHandled), 2);
+        QCOMPARE(watch_->Texts().mid(0, 3), (QStringList{a[0], a[1], b[0]}));
         QCOMPARE(Boxes(), QStringList());
     }
 

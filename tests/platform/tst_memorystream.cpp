@@ -1,3 +1,4 @@
+#include "CallHooks.h"
 #include "DroppedCapability.h"
 #include "Exceptions.h"
 #include "MemoryStream.h"
@@ -12,8 +13,11 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <chrono>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -62,6 +66,61 @@ QString FailureOfLoading(TMemoryStream& stream, const QString& path) {
     return {};
 }
 
+QByteArray Bytes(const TMemoryStream& stream) {
+    return QByteArray(stream.Memory(), stream.Size());
+}
+
+QByteArray Flipped(QByteArray bytes, qsizetype at) {
+    bytes[at] = static_cast<char>(~bytes[at]);
+    return bytes;
+}
+
+/// Writes `bytes` over the file in place, keeping its inode, as an editor saving in place does.
+bool Overwrite(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+/// Puts a new file holding `bytes` in the place of `path`, as a program saving by rename does.
+bool Replace(const QString& path, const QByteArray& bytes) {
+    const QString fresh = path + QStringLiteral(".new");
+    return Overwrite(fresh, bytes) &&
+           ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
+}
+
+/// The state of the lease on `path` that the system lists in /proc/locks ("ACTIVE", "BREAKING"),
+/// empty when there is none.
+QString LeaseState(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0) return {};
+    const QString id = QString::asprintf("%02x:%02x:%lu", major(status.st_dev), minor(status.st_dev),
+                                         static_cast<unsigned long>(status.st_ino));
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' '); // "1: LEASE ACTIVE READ pid id 0 EOF"
+        if (fields.size() > 5 && fields[1] == "LEASE" && fields[5] == id.toLatin1()) return fields[2];
+    }
+    return {};
+}
+
+/// Lets this process map at most `headroom` bytes more while it lives.
+class TAddressSpaceLimit {
+public:
+    explicit TAddressSpaceLimit(int64_t headroom) {
+        ::getrlimit(RLIMIT_AS, &saved_);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = static_cast<rlim_t>(headroom + StatusBytes("VmSize:"));
+        ::setrlimit(RLIMIT_AS, &lowered);
+    }
+    ~TAddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
+    TAddressSpaceLimit(const TAddressSpaceLimit&) = delete;
+    TAddressSpaceLimit& operator=(const TAddressSpaceLimit&) = delete;
+
+private:
+    rlimit saved_{};
+};
+
 QByteArray ReadInPieces(TStream& stream, int64_t piece) {
     QByteArray all;
     QByteArray buffer(piece, Qt::Uninitialized);
@@ -75,8 +134,12 @@ QByteArray ReadInPieces(TStream& stream, int64_t piece) {
 class TestMemoryStream : public QObject {
     Q_OBJECT
 public:
-    enum Refusal { Missing, Folder, Fifo, Unreadable, LargerThanMemory, ShorterThanItsSize };
+    enum Refusal { Missing, Folder, Fifo, Unreadable, OpenForWriting, LargerThanMemory, ShorterThanItsSize };
     Q_ENUM(Refusal)
+    enum Change { Untouched, InPlace, ByRename };
+    Q_ENUM(Change)
+    enum Meanwhile { Rewritten, Truncated };
+    Q_ENUM(Meanwhile)
 
 private slots:
     void loadsTheWholeFile_data() {
@@ -112,6 +175,7 @@ private slots:
         QTest::newRow("folder") << Folder << cannotOpen;
         QTest::newRow("fifo, which would block") << Fifo << cannotOpen;
         QTest::newRow("file without read permission") << Unreadable << cannotOpen;
+        QTest::newRow("file another program has open for writing") << OpenForWriting << cannotOpen;
         QTest::newRow("larger than the memory available")
             << LargerThanMemory
             << QStringLiteral("EOutOfMemory: Out of memory while expanding memory stream");
@@ -129,6 +193,7 @@ private slots:
 
         QString path = dir.filePath(QStringLiteral("refused"));
         std::optional<DroppedCapability> overrideRights, searchRights; // root reads anything otherwise
+        QFile writer(path);
         switch (refusal) {
         case Missing:
             break;
@@ -146,6 +211,11 @@ private slots:
             WriteFile(dir, "refused", kept);
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
             break;
+        case OpenForWriting:
+            QVERIFY(writer.open(QIODevice::WriteOnly));
+            QCOMPARE(writer.write(kept), kept.size());
+            QVERIFY(writer.flush());
+            break;
         case LargerThanMemory:
             path = SparseFile(dir, int64_t(1) << 40);
             break;
@@ -162,20 +232,182 @@ private slots:
         QVERIFY(QByteArray(stream.Memory(), kept.size()) == kept);
     }
 
+    // Every load reads the file anew; only a copy whose bytes are all equal to the latest one still
+    // held is shared, and each stream keeps the bytes its file held when it was loaded.
+    void fileChangedBetweenLoads_data() {
+        QTest::addColumn<Change>("change");
+        QTest::addColumn<QByteArray>("changed");
+        QTest::addColumn<bool>("shared");
+        const QByteArray original = Pattern(3 * 1024 * 1024 + 4097);
+        QTest::newRow("unchanged") << Untouched << original << true;
+        QTest::newRow("rewritten with the same bytes") << InPlace << original << true;
+        QTest::newRow("replaced by an equal file") << ByRename << original << true;
+        QTest::newRow("first byte changed") << InPlace << Flipped(original, 0) << false;
+        QTest::newRow("a byte two mebibytes in changed")
+            << InPlace << Flipped(original, 2 * 1024 * 1024 + 5) << false;
+        QTest::newRow("last byte changed") << InPlace << Flipped(original, original.size() - 1) << false;
+        QTest::newRow("truncated by a byte") << InPlace << original.chopped(1) << false;
+        QTest::newRow("grown by a byte") << InPlace << original + 'x' << false;
+        QTest::newRow("emptied") << InPlace << QByteArray() << false;
+        QTest::newRow("replaced by another file") << ByRename << Flipped(original, 1234567) << false;
+    }
+    void fileChangedBetweenLoads() {
+        QFETCH(Change, change);
+        QFETCH(QByteArray, changed);
+        QFETCH(bool, shared);
+        QTemporaryDir dir;
+        const QByteArray original = Pattern(3 * 1024 * 1024 + 4097);
+        const QString path = WriteFile(dir, "file", original);
+        std::optional<TMemoryStream> first(std::in_place);
+        first->LoadFromFile(path);
+        if (change == InPlace) QVERIFY(Overwrite(path, changed));
+        if (change == ByRename) QVERIFY(Replace(path, changed));
+
+        TMemoryStream second;
+        second.LoadFromFile(path);
+        QVERIFY(Bytes(*first) == original);
+        QVERIFY(Bytes(second) == changed);
+        QCOMPARE(second.Position(), 0);
+        QCOMPARE(first->Memory() == second.Memory(), shared);
+        first.reset();
+        QVERIFY(Bytes(second) == changed);
+        TMemoryStream third; // shares with the second, the latest copy held
+        third.LoadFromFile(path);
+        QVERIFY(third.Memory() == second.Memory());
+    }
+
+    // An unchanged file needs no second buffer even for a moment: its second load succeeds where a
+    // second copy could not be allocated, and a change found while comparing then fails as such.
+    void comparingNeedsOnlyAPieceUntilADifference() {
+#if defined(__SANITIZE_ADDRESS__)
+        QSKIP("the address sanitizer reserves address space beyond any limit");
+#endif
+        QTemporaryDir dir;
+        const int64_t size = 256 * 1024 * 1024;
+        const QString path = SparseFile(dir, size, "tail");
+        TMemoryStream first;
+        first.LoadFromFile(path);
+        TMemoryStream kept;
+        kept.LoadFromFile(WriteFile(dir, "kept", Pattern(100)));
+
+        TMemoryStream second;
+        QString unchanged, different;
+        bool changed = false;
+        {
+            const TAddressSpaceLimit limit(64 * 1024 * 1024);
+            unchanged = FailureOfLoading(second, path);
+            QFile file(path);
+            changed = file.open(QIODevice::ReadWrite) && file.seek(size - 1) && file.write("!") == 1;
+            file.close();
+            different = FailureOfLoading(kept, path);
+        }
+
+        QCOMPARE(unchanged, QString());
+        QVERIFY(second.Memory() == first.Memory());
+        QVERIFY(changed);
+        QCOMPARE(different, QStringLiteral("EOutOfMemory: Out of memory while expanding memory stream"));
+        QVERIFY(Bytes(kept) == Pattern(100));
+    }
+
+    // Where no lease can be had (someone else's file), the file is loaded as before even while a
+    // writer has it open, and a change that lands while it is compared with a held copy is caught.
+    // As root the file is given away and the right to lease any file dropped; in a user namespace
+    // that maps only itself neither can be done, and the lease is refused by the fixture instead.
+    void changeWhileComparingWithoutALease_data() {
+        QTest::addColumn<Meanwhile>("meanwhile");
+        QTest::newRow("a later piece rewritten") << Rewritten;
+        QTest::newRow("truncated") << Truncated;
+    }
+    void changeWhileComparingWithoutALease() {
+        QFETCH(Meanwhile, meanwhile);
+        QTemporaryDir dir;
+        const QByteArray original = Pattern(4 * 1024 * 1024 + 11);
+        const QString path = WriteFile(dir, "file", original);
+        const DroppedCapability noLease(CAP_LEASE);
+        std::optional<TLeaseRefusal> refusal;
+        if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0 || !noLease.Lacking())
+            refusal.emplace();
+        QFile writer(path);
+        QVERIFY(writer.open(QIODevice::ReadWrite));
+        TMemoryStream first;
+        first.LoadFromFile(path);
+        TMemoryStream second;
+        second.LoadFromFile(WriteFile(dir, "kept", Pattern(100)));
+
+        const qsizetype at = original.size() - 3;
+        const QByteArray changed = Flipped(original, at);
+        const TReadHook hook(path, 1, [&] {
+            if (meanwhile == Rewritten)
+                QVERIFY(writer.seek(at) && writer.write(changed.mid(at, 1)) == 1 && writer.flush());
+            if (meanwhile == Truncated) QVERIFY(writer.resize(original.size() / 2));
+        });
+        const QString failure = FailureOfLoading(second, path);
+        QVERIFY(hook.Ran());
+        QVERIFY(Bytes(first) == original);
+        if (meanwhile == Rewritten) {
+            QCOMPARE(failure, QString());
+            QVERIFY(Bytes(second) == changed);
+        } else {
+            QCOMPARE(failure, QStringLiteral("EReadError: Stream read error"));
+            QVERIFY(Bytes(second) == Pattern(100));
+        }
+    }
+
+    // With the lease held, a writer's open waits until the load is over, and the lease-break
+    // signal that the system sends meanwhile does not end the program.
+    void writerOpeningDuringTheLoadWaits_data() {
+        QTest::addColumn<bool>("held");
+        QTest::newRow("a fresh copy") << false;
+        QTest::newRow("compared with a held copy") << true;
+    }
+    void writerOpeningDuringTheLoadWaits() {
+        QFETCH(bool, held);
+        using Clock = std::chrono::steady_clock;
+        QTemporaryDir dir;
+        const QByteArray original = Pattern(2 * 1024 * 1024 + 3);
+        const QString path = WriteFile(dir, "file", original);
+        TMemoryStream earlier;
+        if (held) earlier.LoadFromFile(path);
+
+        std::thread writer;
+        Clock::time_point resumed, opened;
+        bool waiting = false;
+        const TReadHook hook(path, 1, [&] {
+            writer = std::thread([&] {
+                const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+                opened = Clock::now();
+                if (fd >= 0 && ::write(fd, "written meanwhile", 17) == 17) ::close(fd);
+            });
+            const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+            while (!(waiting = LeaseState(path) == QStringLiteral("BREAKING")) && Clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            resumed = Clock::now();
+        });
+        TMemoryStream copy;
+        copy.LoadFromFile(path);
+        writer.join();
+
+        QVERIFY(hook.Ran());
+        QVERIFY2(waiting, "the writer's open did not wait for the lease");
+        QVERIFY(opened > resumed);
+        QVERIFY(Bytes(copy) == original);
+        QCOMPARE(copy.Memory() == earlier.Memory(), held);
+        QCOMPARE(ContentOf(path), QByteArray("written meanwhile"));
+        QCOMPARE(LeaseState(path), QString());
+    }
+
     void failedAllocationIsOutOfMemory() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer reserves address space beyond any limit");
 #endif
         QTemporaryDir dir;
         const QString path = SparseFile(dir, 512 * 1024 * 1024);
-        rlimit saved{};
-        ::getrlimit(RLIMIT_AS, &saved);
-        rlimit lowered = saved;
-        lowered.rlim_cur = 256 * 1024 * 1024 + static_cast<rlim_t>(StatusBytes("VmSize:"));
-        ::setrlimit(RLIMIT_AS, &lowered);
         TMemoryStream stream;
-        const QString failure = FailureOfLoading(stream, path);
-        ::setrlimit(RLIMIT_AS, &saved);
+        QString failure;
+        {
+            const TAddressSpaceLimit limit(256 * 1024 * 1024);
+            failure = FailureOfLoading(stream, path);
+        }
         QCOMPARE(failure, QStringLiteral("EOutOfMemory: Out of memory while expanding memory stream"));
     }
 

@@ -1,6 +1,7 @@
 // A test file larger than the memory the program may use gives the out-of-memory box, not a killed
-// process, and a file that fits is served before and after. Run only by memory_limit.sh, inside a
-// memory control group with a hard limit, so that a failure costs this process and nothing else.
+// process, and a file that fits is served before and after; one that fits once serves two clients. Run only
+// by memory_limit.sh, inside a memory control group with a hard limit, so that a failure costs this process
+// and nothing else.
 #include "Crowd.h"
 #include "Figures.h"
 #include "ProofFiles.h"
@@ -69,6 +70,27 @@ private slots:
 
         QVERIFY(!WritePatternFile(path, kFits).isEmpty());
         ServeOneReader(server, kFits, FileDigest(path));
+    }
+
+    // Two clients together of a file that fits in the memory once but not twice: the second shares
+    // the first one's copy instead of getting the out-of-memory box.
+    void fileThatFitsOnceServesTwoClientsTogether() {
+        const int64_t size = limit_ * 3 / 8;
+        const QString path = scratch_.filePath(QStringLiteral("once.bin"));
+        QVERIFY(!WritePatternFile(path, size).isEmpty());
+        const QByteArray digest = FileDigest(path);
+        TProofServer server;
+        QVERIFY(server.Start(path));
+        TCrowd crowd({server.Client(), server.Client()});
+        QTRY_VERIFY_WITH_TIMEOUT(server.LogLines() == 6 || !server.ErrorBoxes().isEmpty(), 30000);
+        const std::vector<ClientResult> results = crowd.Results();
+        Figure("memory.fits_once.file_size", size / 1048576.0, "MiB");
+        Figure("memory.fits_once.rss_peak", PeakResidentBytes() / 1048576.0, "MiB");
+        QCOMPARE(server.ErrorBoxes(), QStringList());
+        for (const ClientResult& result : results) {
+            QString why;
+            QVERIFY2(ReceivedExactly(result, size, digest, &why), qPrintable(why));
+        }
     }
 };
 

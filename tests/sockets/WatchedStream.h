@@ -3,7 +3,8 @@
 #include "MemoryStream.h"
 
 #include <QByteArray>
-#include <QTemporaryFile>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -17,15 +18,15 @@ private:
     bool& freed_;
 };
 
-/// A file holding `bytes`, removed when the object goes.
+/// A file holding `bytes`, removed when the object goes. Closed once written: a file open for
+/// writing is refused a read lease, and so cannot be loaded (QTemporaryFile keeps its descriptor).
 class TTestFile {
 public:
-    explicit TTestFile(const QByteArray& bytes) {
-        file_.open();
-        file_.write(bytes);
-        file_.flush();
+    explicit TTestFile(const QByteArray& bytes) : path_(folder_.filePath(QStringLiteral("test-file"))) {
+        QFile file(path_);
+        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) path_.clear();
     }
-    QString Path() const { return file_.fileName(); }
+    QString Path() const { return path_; }
     std::unique_ptr<TWatchedStream> WatchedCopy(bool& freed) const {
         auto copy = std::make_unique<TWatchedStream>(freed);
         copy->LoadFromFile(Path());
@@ -33,5 +34,6 @@ public:
     }
 
 private:
-    QTemporaryFile file_;
+    QTemporaryDir folder_;
+    QString path_;
 };

@@ -1,0 +1,155 @@
+#include "CrowdRounds.h"
+
+#include "MemoryStream.h"
+#include "ProcessStats.h"
+#include "ReadingClient.h"
+#include "ReferenceServers.h"
+
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int kCrowds[] = {1, 8, 32};
+constexpr double kMiB = 1024.0 * 1024.0;
+
+/// What one round of N clients showed of a server.
+struct TCrowdRun {
+    double aggregate = 0; // GB/s, all bytes from the first first byte to the last end
+    double peakRss = 0;   // bytes, the program's only
+    bool complete = false;
+};
+
+/// No client of the program sees a byte before N pauses and N loads have passed.
+int StallSeconds(int clients) {
+    return 3 * clients + 30;
+}
+
+TCrowdRun Summary(const std::vector<TReading>& readings, int clients, int64_t size) {
+    TCrowdRun run;
+    run.aggregate = AggregateGBps(readings);
+    run.complete = static_cast<int>(readings.size()) == clients;
+    for (const TReading& reading : readings)
+        run.complete = run.complete && reading.bytes == size;
+    return run;
+}
+
+/// The program frees the copy after the last client has seen the end, so its peak is read a moment later.
+TCrowdRun RunProgramCrowd(pid_t pid, int port, int clients, int64_t size) {
+    ResetPeakRss(pid);
+    TCrowdRun run = Summary(ReadTogether(port, clients, StallSeconds(clients)), clients, size);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    run.peakRss = static_cast<double>(PeakRssBytes(pid));
+    return run;
+}
+
+double SecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+/// Seconds that loads of the file take here: the reference load, the stream's with no copy held
+/// (a first connection's) and the stream's while that copy is held (each further connection's).
+struct TLoads {
+    double reference = 0, first = 0, held = 0;
+    /// A connection's load on average when `clients` arrive together, against the reference.
+    double PerConnectionRatio(int clients) const {
+        return (first + (clients - 1) * held) / clients / reference;
+    }
+};
+
+TLoads MeasureLoads(const std::string& path, bool referenceFirst) {
+    TLoads loads;
+    const auto reference = [&] {
+        const Clock::time_point start = Clock::now();
+        const TWholeFile whole = LoadWholeFile(path);
+        loads.reference = SecondsSince(start);
+    };
+    if (referenceFirst) reference();
+    {
+        Clock::time_point start = Clock::now();
+        TMemoryStream first;
+        first.LoadFromFile(QString::fromStdString(path));
+        loads.first = SecondsSince(start);
+        start = Clock::now();
+        TMemoryStream held;
+        held.LoadFromFile(QString::fromStdString(path));
+        loads.held = SecondsSince(start);
+    }
+    if (!referenceFirst) reference();
+    return loads;
+}
+
+struct TCrowdSeries {
+    std::vector<double> program, bare, peakRss, loadRatio;
+};
+
+void Verdict(const char* what, int clients, double value, const char* unit, double goal, bool atLeast) {
+    const bool met = atLeast ? value >= goal : value <= goal;
+    std::printf("  N=%-3d %-32s %9.2f %-4s goal %s %.2f %s\n", clients, what, value, unit,
+                atLeast ? ">=" : "<=", goal, met ? "met" : "MISSED");
+}
+
+} // namespace
+
+bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile& file, int rounds) {
+    std::printf("\nclients arriving together, %d rounds, the program and the bare loop in turn:\n", rounds);
+    std::vector<TCrowdSeries> series(std::size(kCrowds));
+    std::vector<TLoads> loads;
+    for (int round = 0; round < rounds; ++round) {
+        loads.push_back(MeasureLoads(path, round % 2 == 0));
+        std::printf("round %d (loads: reference %.0f ms, first %.0f ms, with a copy held %.0f ms)\n",
+                    round + 1, loads.back().reference * 1e3, loads.back().first * 1e3,
+                    loads.back().held * 1e3);
+        for (size_t i = 0; i < std::size(kCrowds); ++i) {
+            const int clients = kCrowds[i];
+            TCrowdRun program, bare;
+            for (int step = 0; step < 2; ++step) {
+                if ((round + step) % 2 == 0)
+                    program = RunProgramCrowd(pid, port, clients, file.size);
+                else
+                    bare = Summary(
+                        RunBareCrowdProcess(file.bytes.get(), file.size, clients, StallSeconds(clients)),
+                        clients, file.size);
+            }
+            if (!program.complete || !bare.complete) {
+                std::printf("  N=%d: the %s left a client short of the whole file\n", clients,
+                            program.complete ? "bare loop" : "program");
+                return false;
+            }
+            series[i].program.push_back(program.aggregate);
+            series[i].bare.push_back(bare.aggregate);
+            series[i].peakRss.push_back(program.peakRss);
+            series[i].loadRatio.push_back(loads.back().PerConnectionRatio(clients));
+            std::printf("  N=%-3d program %.3f GB/s, peak RSS %.0f MiB; bare %.3f GB/s\n", clients,
+                        program.aggregate, program.peakRss / kMiB, bare.aggregate);
+        }
+    }
+
+    std::printf("medians (aggregate throughput: all bytes from the first first byte to the last end):\n");
+    std::printf("  %-5s %12s %12s %8s %14s %12s %14s\n", "N", "program", "bare", "ratio", "peak RSS", "bound",
+                "load/reference");
+    for (size_t i = 0; i < std::size(kCrowds); ++i) {
+        const TCrowdSeries& s = series[i];
+        const double bound = static_cast<double>(file.size) / kMiB + 64 + kCrowds[i];
+        std::printf("  %-5d %7.3f GB/s %7.3f GB/s %8.2f %10.0f MiB %8.0f MiB %14.2f\n", kCrowds[i],
+                    Median(s.program), Median(s.bare), MedianRatio(s.program, s.bare),
+                    Median(s.peakRss) / kMiB, bound, Median(s.loadRatio));
+    }
+    std::printf("  a connection's load: median of the rounds' (first + (N - 1) x with a copy held) / N / "
+                "reference\n");
+    std::printf("against the goals:\n");
+    for (size_t i = 0; i < std::size(kCrowds); ++i) {
+        const int clients = kCrowds[i];
+        const TCrowdSeries& s = series[i];
+        Verdict("throughput program/bare", clients, MedianRatio(s.program, s.bare), "", 0.95, true);
+        Verdict("peak RSS beyond one copy", clients,
+                (Median(s.peakRss) - static_cast<double>(file.size)) / kMiB, "MiB", 64 + clients, false);
+        Verdict("load per connection/reference", clients, Median(s.loadRatio), "", 1.05, false);
+    }
+    return true;
+}
