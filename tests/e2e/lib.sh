@@ -16,7 +16,15 @@ cleanup() {
 }
 trap cleanup EXIT
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
+# A failure shows what the program and the X server said, since the folder holding their logs goes.
+fail() {
+  echo "FAIL: $*" >&2
+  local log
+  for log in "$WORK/server.log" "$WORK/xvfb.log"; do
+    [ -s "$log" ] && { echo "--- ${log##*/}:" >&2; tail -n 40 "$log" >&2; }
+  done
+  exit 1
+}
 
 # Starts Xvfb on a free display number and exports DISPLAY.
 start_x() {
