@@ -1,6 +1,6 @@
 #include "ErrorBox.h"
 
-#include "Application.h"
+#include "ModalBox.h"
 
 #include <QMessageBox>
 
@@ -12,8 +12,5 @@ QString ErrorBoxText(const QString& message) {
 void ShowErrorBox(const QString& title, const QString& message) {
     QMessageBox box(QMessageBox::Critical, title, ErrorBoxText(message), QMessageBox::Ok);
     box.setObjectName(QStringLiteral("DefaultErrorBox"));
-    box.setTextFormat(Qt::PlainText); // messages carry file names and system texts from outside
-    box.setWindowModality(Qt::ApplicationModal);
-    const TNestingLevel level;
-    box.exec();
+    RunModalBox(box);
 }

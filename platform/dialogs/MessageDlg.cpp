@@ -1,6 +1,6 @@
 #include "MessageDlg.h"
 
-#include "Application.h"
+#include "ModalBox.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -10,12 +10,9 @@ TModalResult MessageDlg(const QString& msg, TMsgDlgType, TMsgDlgButtons, int) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
                     QString(msg).replace(u"\r\n"_qs, u"\n"_qs), QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("MessageDlg"));
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
-    const TNestingLevel level;
-    box.exec();
+    RunModalBox(box);
     return mrOk;
 }

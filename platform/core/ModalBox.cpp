@@ -1,0 +1,12 @@
+#include "ModalBox.h"
+
+#include "Application.h"
+
+#include <QMessageBox>
+
+void RunModalBox(QMessageBox& box) {
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::ApplicationModal);
+    const TNestingLevel level;
+    box.exec();
+}
