@@ -9,28 +9,6 @@
 #include <cerrno>
 #include <map>
 
-void ServeOnceBare(int listener, const char* data, int64_t size) {
-    const TFileDescriptor connection(::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
-    const TFileDescriptor poll(::epoll_create1(EPOLL_CLOEXEC));
-    epoll_event interest{};
-    interest.events = EPOLLOUT;
-    ::epoll_ctl(poll.Get(), EPOLL_CTL_ADD, connection.Get(), &interest);
-    int64_t position = 0;
-    while (position < size) {
-        const ssize_t sent = ::send(connection.Get(), data + position,
-                                    static_cast<size_t>(std::min<int64_t>(4096, size - position)),
-                                    MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (sent > 0) {
-            position += sent;
-        } else if (errno == EAGAIN) {
-            epoll_event ready{};
-            ::epoll_wait(poll.Get(), &ready, 1, -1);
-        } else if (errno != EINTR) {
-            return;
-        }
-    }
-}
-
 namespace {
 
 /// Sends from `position` until the transport would block or the end; false when the connection is done.
@@ -50,6 +28,19 @@ bool SendPieces(int connection, const char* data, int64_t size, int64_t& positio
 }
 
 } // namespace
+
+void ServeOnceBare(int listener, const char* data, int64_t size) {
+    const TFileDescriptor connection(::accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+    const TFileDescriptor poll(::epoll_create1(EPOLL_CLOEXEC));
+    epoll_event interest{};
+    interest.events = EPOLLOUT;
+    ::epoll_ctl(poll.Get(), EPOLL_CTL_ADD, connection.Get(), &interest);
+    int64_t position = 0;
+    while (SendPieces(connection.Get(), data, size, position)) {
+        epoll_event ready{};
+        ::epoll_wait(poll.Get(), &ready, 1, -1);
+    }
+}
 
 void ServeManyBare(int listener, int clients, const char* data, int64_t size) {
     const TFileDescriptor poll(::epoll_create1(EPOLL_CLOEXEC));
