@@ -26,13 +26,12 @@ fail() {
   exit 1
 }
 
-# Starts Xvfb on a free display number and exports DISPLAY.
+source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
+
+# Starts an X server of this test's own and exports DISPLAY.
 start_x() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-  PIDS+=($!)
-  for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.05; done
-  [ -s "$WORK/display" ] || fail "Xvfb did not start"
-  export DISPLAY=":$(cat "$WORK/display")"
+  xvfb_start "$WORK" 1280x1024x24 PIDS || fail "Xvfb did not start"
+  export DISPLAY=$XVFB_DISPLAY
   export QT_QPA_PLATFORM=xcb
 }
 
@@ -69,12 +68,19 @@ start_wm() {
 }
 
 # Starts the program under test ($VANTREL_SERVER, or the path given) and waits for its main window;
-# sets SERVER_PID and WINDOW.
+# sets SERVER_PID and WINDOW. A program that ends before its window appears fails the test at once.
 start_server() {
   "${1:-$VANTREL_SERVER}" >"$WORK/server.log" 2>&1 &
   SERVER_PID=$!
   PIDS+=("$SERVER_PID")
-  WINDOW=$(wait_window '^Vantrel Server' 20) || fail "the main window did not appear"
+  local deadline=$((SECONDS + 20)) status=0
+  until WINDOW=$(wait_window '^Vantrel Server' 1); do
+    if ! alive; then
+      wait "$SERVER_PID" || status=$?
+      fail "the program ended with status $status before its main window appeared"
+    fi
+    [ "$SECONDS" -lt "$deadline" ] || fail "the main window did not appear"
+  done
   xdotool windowfocus --sync "$WINDOW"
 }
 

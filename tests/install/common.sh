@@ -56,17 +56,12 @@ expect_desktop_entry() { # entry expected-exec
     [ "$(desktop_key "$entry" Exec)" = "$2" ] || fail "Exec is '$(desktop_key "$entry" Exec)', expected '$2'"
 }
 
-# An X server for this test alone: it picks a free display number itself.
+source "$here/../support/xvfb.sh"
+
+# An X server for this test alone; sets display.
 start_xvfb() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-    started+=("$!")
-    local _
-    for _ in $(seq 100); do
-        grep -qx '[0-9]\+' "$scratch/display" 2>/dev/null && break
-        sleep 0.05
-    done
-    grep -qx '[0-9]\+' "$scratch/display" || fail "Xvfb did not start"
-    display=":$(cat "$scratch/display")"
+    xvfb_start "$scratch" 1024x768x24 started || fail "Xvfb did not start"
+    display=$XVFB_DISPLAY
 }
 
 x() { DISPLAY=$display "$@"; }
