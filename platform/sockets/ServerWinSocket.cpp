@@ -71,7 +71,7 @@ void TServerWinSocket::WatchListener() {
 }
 
 void TServerWinSocket::Accept() {
-    if (FreeDescriptors() < kDescriptorReserve) return acceptRetry_.start(kDescriptorRetryMs);
+    if (!DescriptorsFree(kDescriptorReserve)) return acceptRetry_.start(kDescriptorRetryMs);
     TAccepted accepted = AcceptConnection(listener_.Get());
     if (accepted.error != 0 && !IsTransientAcceptError(accepted.error))
         return ReportThenRetry(std::make_exception_ptr(SocketApiError(accepted.error, "accept")));

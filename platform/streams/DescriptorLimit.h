@@ -12,3 +12,8 @@ int RaiseDescriptorLimit();
 
 /// Descriptors that can still be opened under the soft limit now; 0 when the table is full.
 int FreeDescriptors();
+
+/// Whether at least `count` descriptors can still be opened under the soft limit now: what
+/// FreeDescriptors() >= count tells, in a time that does not grow with the descriptors open while
+/// the table is well below the limit.
+bool DescriptorsFree(int count);

@@ -44,6 +44,28 @@ private slots:
         QCOMPARE(static_cast<rlim_t>(raised), saved.rlim_max);
         ::setrlimit(RLIMIT_NOFILE, &saved);
     }
+
+    // Near the limit the answer needs a count of the open descriptors; far below it, the table's
+    // size tells alone. Either way it is what the count says.
+    void descriptorsFreeAgreesWithTheCount_data() {
+        QTest::addColumn<int>("headroom"); // descriptors left under the soft limit; 0: the hard limit
+        QTest::newRow("a few left") << 40;
+        QTest::newRow("the hard limit") << 0;
+    }
+    void descriptorsFreeAgreesWithTheCount() {
+        QFETCH(int, headroom);
+        rlimit saved{};
+        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+        rlimit limit = saved;
+        limit.rlim_cur =
+            headroom > 0 ? static_cast<rlim_t>(OpenDescriptorCount() + headroom) : saved.rlim_max;
+        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        const int free = FreeDescriptors();
+        for (const int count : {1, kDescriptorReserve, free / 2, free - 1, free, free + 1})
+            QVERIFY2(DescriptorsFree(count) == (count <= free),
+                     qPrintable(QStringLiteral("%1 asked, %2 free").arg(count).arg(free)));
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestLimits)
