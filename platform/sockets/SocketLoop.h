@@ -54,12 +54,11 @@ private:
         TNotificationKind kind;
         int error;
     };
+    static void Deliver(const TNotification& notification);
 
     TPoller poller_;
     TLingeringClose lingering_{poller_};
     QSocketNotifier ready_{poller_.Fd(), QSocketNotifier::Read};
-    static void Deliver(const TNotification& notification);
-
     std::deque<TNotification> queue_;
     std::deque<TNotification> arrivals_;
     bool polling_ = false;
