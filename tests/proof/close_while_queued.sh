@@ -10,10 +10,12 @@ start_server
 port=$(free_port)
 head -c 100000 /dev/urandom >"$WORK/test.bin"
 start_serving "$port" "$WORK/test.bin"
+clients=()
 for client in $(seq 30); do
   timeout 20 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && cat <&3' _ "$port" >"$WORK/received.$client" 2>/dev/null &
-  PIDS+=($!)
+  clients+=($!)
 done
+PIDS+=("${clients[@]}")
 sleep 0.3
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 asked=$(now_ms)
@@ -22,6 +24,8 @@ for _ in $(seq 100); do alive || break; sleep 0.02; done
 alive && fail "the program still runs 2 s after the close request"
 ended=$(($(now_ms) - asked))
 wait "$SERVER_PID" || fail "the program ended with exit code $?"
+# Each client ends with its connection, which the program's end closed: what it got is all written.
+for pid in "${clients[@]}"; do wait "$pid" || true; done
 served=0 others=0
 for client in $(seq 30); do
   size=$(stat -c %s "$WORK/received.$client")

@@ -13,7 +13,6 @@
 #include "ServerSocket.h"
 #include "StackBudget.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
