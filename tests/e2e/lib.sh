@@ -97,6 +97,21 @@ wait_window() {
   return 1
 }
 
+# Milliseconds on the system clock, for spans between two moments of a script.
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# A client that connects to a port of 127.0.0.1 and copies what it receives to its output until the
+# connection ends: "${TCP_READER[@]}" PORT, under timeout, whose PID is then the client's.
+TCP_READER=(bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && cat <&3' _)
+
+# Leaves the port dialog $1 with its Cancel button, as a person does with the keys; prints the id of
+# the box that follows.
+cancel_port_dialog() {
+  xdotool windowfocus --sync "$1"
+  xdotool key Tab Tab Return
+  wait_window '^Error$'
+}
+
 # A screenshot of the whole screen as PNG.
 screenshot() { xwd -root -silent | convert xwd:- "$1"; }
 

@@ -72,9 +72,7 @@ expect_no_icon "$dialog" "the port dialog"
 shot port-dialog "$dialog"
 expect_minimise_handled "$dialog" "the port dialog"
 
-xdotool windowfocus --sync "$dialog"
-xdotool key Tab Tab Return
-box=$(wait_window '^Error$') || fail "Cancel in the port dialog gave no box"
+box=$(cancel_port_dialog "$dialog") || fail "Cancel in the port dialog gave no box"
 expect_modal_hints "$box" "the error box" DIALOG
 shot error-box "$box"
 expect_minimise_handled "$box" "the error box"

@@ -14,7 +14,6 @@ file="$WORK/test file.bin"
 head -c $((48 << 20)) /dev/urandom >"$file"
 start_serving "$port" "$file"
 
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 started=$(now_ms)
 timeout 20 socat -u "TCP:127.0.0.1:$port" "CREATE:$WORK/received" || fail "the client was not served to the end"
 elapsed=$(($(now_ms) - started))

@@ -10,8 +10,7 @@ start_server
 port=$(free_port)
 head -c 100000 /dev/urandom >"$WORK/test file.bin"
 start_serving "$port" "$WORK/test file.bin"
-timeout 10 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && cat <&3' _ "$port" >"$WORK/received" \
-  || fail "a client on port $port was not served to the end"
+timeout 10 "${TCP_READER[@]}" "$port" >"$WORK/received" || fail "a client on port $port was not served to the end"
 cmp -s "$WORK/test file.bin" "$WORK/received" || fail "the client received other bytes than the chosen file"
 
 # Alt+S pressed while the program sleeps in a client's pause waits for the pause to end, and then
@@ -41,9 +40,7 @@ expected+=$'\n'"Connection from $peer"$'\n'"Sending data to $peer"
 # From the log, Tab reaches the button; Enter presses it. The dialog is left with Cancel.
 xdotool key Tab Return
 dialog=$(wait_window '^Port Selection$') || fail "Enter on the focused button did not open the port dialog"
-xdotool windowfocus --sync "$dialog"
-xdotool key Tab Tab Return
-box=$(wait_window '^Error$') || fail "Cancel in the port dialog gave no box"
+box=$(cancel_port_dialog "$dialog") || fail "Cancel in the port dialog gave no box"
 xdotool windowfocus --sync "$box"
 xdotool key Return
 alive || fail "the program died"

@@ -14,11 +14,10 @@ port=$(free_port)
 head -c 100000 /dev/urandom >"$WORK/test.bin"
 start_serving "$port" "$WORK/test.bin"
 touch "$VANTREL_ACCEPT_FAILS_WHILE"
-timeout 30 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && cat <&3' _ "$port" >/dev/null 2>&1 &
+timeout 30 "${TCP_READER[@]}" "$port" >/dev/null 2>&1 &
 PIDS+=($!)
 
 boxes() { xdotool search --onlyvisible --name '^Vantrel Server$' 2>/dev/null | wc -l; }
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 most=0
 for round in 1 2 3; do
   box=$(wait_window '^Vantrel Server$' 10) || fail "no box for the failed accept in round $round"

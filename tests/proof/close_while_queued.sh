@@ -12,12 +12,11 @@ head -c 100000 /dev/urandom >"$WORK/test.bin"
 start_serving "$port" "$WORK/test.bin"
 clients=()
 for client in $(seq 30); do
-  timeout 20 bash -c 'exec 3<>"/dev/tcp/127.0.0.1/$1" && cat <&3' _ "$port" >"$WORK/received.$client" 2>/dev/null &
+  timeout 20 "${TCP_READER[@]}" "$port" >"$WORK/received.$client" 2>/dev/null &
   clients+=($!)
 done
 PIDS+=("${clients[@]}")
 sleep 0.3
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 asked=$(now_ms)
 "$WMCLOSE" "$WINDOW"
 for _ in $(seq 100); do alive || break; sleep 0.02; done
