@@ -24,10 +24,13 @@ tree_of() {
     (cd "$1" && find . -mindepth 1 \( -type f -o -type l -o -type d -empty \) -printf '%y %P\n' | LC_ALL=C sort)
 }
 
+# The leaves in the file `listing`, as tree_of lists them, are those of expected-tree.txt.
+expect_tree_listing() { # listing what
+    diff <(LC_ALL=C sort "$here/expected-tree.txt") "$1" >&2 || fail "$2 differs from expected-tree.txt (< expected, > found)"
+}
+
 expect_tree() { # root
-    local want
-    want=$(LC_ALL=C sort "$here/expected-tree.txt")
-    diff <(echo "$want") <(tree_of "$1") >&2 || fail "the tree under $1 differs from expected-tree.txt (< expected, > found)"
+    expect_tree_listing <(tree_of "$1") "the tree under $1"
 }
 
 # The link in bin/ is relative, so the tree works wherever it is unpacked, and names the program.

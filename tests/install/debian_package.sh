@@ -60,9 +60,7 @@ awk '$6 !~ /^\.\/(usr(\/.*)?)?$/ { print; bad = 1 } END { exit bad }' "$scratch/
 # lintian overrides.
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-diff <(LC_ALL=C sort "$here/expected-tree.txt") \
-     <(tree_of "$root/usr" | grep -Ev ' share/(doc|lintian)/' | sed 's/\.1\.gz$/.1/') >&2 ||
-    fail "the package's tree differs from expected-tree.txt (< expected, > found)"
+expect_tree_listing <(tree_of "$root/usr" | grep -Ev ' share/(doc|lintian)/' | sed 's/\.1\.gz$/.1/') "the package's tree"
 for doc in doc/vantrel-server/copyright doc/vantrel-server/changelog.gz lintian/overrides/vantrel-server; do
     [ -f "$root/usr/share/$doc" ] || fail "no /usr/share/$doc"
 done

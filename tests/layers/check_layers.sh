@@ -9,8 +9,7 @@ set -euo pipefail
 source_dir=$1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-export HOME=$scratch/home XDG_CONFIG_HOME=$scratch/config XDG_CACHE_HOME=$scratch/cache XDG_DATA_HOME=$scratch/data
-mkdir -p "$HOME" "$scratch/build"
+mkdir "$scratch/build"
 
 # The object library that qt_add_resources makes for a target's resources is part of that target.
 echo 'set(GRAPHVIZ_IGNORE_TARGETS "_resources_[0-9]+$")' >"$scratch/build/CMakeGraphVizOptions.cmake"
