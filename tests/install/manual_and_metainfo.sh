@@ -19,6 +19,14 @@ for text in "Vantrel Server $version" /usr/lib/vantrel-server/Help/Vantrel.hlp \
             "curl(1), socat(1), pv(1), nc(1)"; do
     grep -qF "$text" "$scratch/page" || fail "the manual page does not say '$text'"
 done
+# The commands for measuring a link are the README's, which tests/e2e/measuring.sh runs against the program.
+commands=0
+while IFS= read -r command; do
+    grep -qF -- "$command" "$scratch/page" || fail "the manual page lacks the README's command: $command"
+    commands=$((commands + 1))
+done < <(awk '/^## Measuring a link/ { on = 1; next } on && /^## / { exit } on && /^    / { sub(/^    /, ""); print }' \
+             "$here/../../README.md")
+[ "$commands" -eq 3 ] || fail "the README's measuring section has $commands commands, not 3"
 [ "$(lexgrog "$page")" = "$page: \"VantrelSrv - serve a test file over TCP to measure a network link's throughput\"" ] ||
     fail "whatis reads the page as $(lexgrog "$page")"
 
