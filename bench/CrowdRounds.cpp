@@ -4,11 +4,13 @@
 #include "ProcessStats.h"
 #include "ReadingClient.h"
 #include "ReferenceServers.h"
+#include "Verdict.h"
 
 #include <QString>
 
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -88,10 +90,11 @@ struct TCrowdSeries {
     std::vector<double> program, bare, peakRss, loadRatio;
 };
 
-void Verdict(const char* what, int clients, double value, const char* unit, double goal, bool atLeast) {
-    const bool met = atLeast ? value >= goal : value <= goal;
-    std::printf("  N=%-3d %-32s %9.2f %-4s goal %s %.2f %s\n", clients, what, value, unit,
-                atLeast ? ">=" : "<=", goal, met ? "met" : "MISSED");
+/// What a verdict on a round of `clients` is about, the round's size first.
+std::string OfCrowd(int clients, const char* what) {
+    char size[16];
+    std::snprintf(size, sizeof size, "N=%-2d ", clients);
+    return size + std::string(what);
 }
 
 } // namespace
@@ -146,10 +149,14 @@ bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile&
     for (size_t i = 0; i < std::size(kCrowds); ++i) {
         const int clients = kCrowds[i];
         const TCrowdSeries& s = series[i];
-        Verdict("throughput program/bare", clients, MedianRatio(s.program, s.bare), "", 0.95, true);
-        Verdict("peak RSS beyond one copy", clients,
-                (Median(s.peakRss) - static_cast<double>(file.size)) / kMiB, "MiB", 64 + clients, false);
-        Verdict("load per connection/reference", clients, Median(s.loadRatio), "", 1.05, false);
+        const double versusBare = MedianRatio(s.program, s.bare);
+        const double overCopy = (Median(s.peakRss) - static_cast<double>(file.size)) / kMiB;
+        const double loadRatio = Median(s.loadRatio);
+        Verdict(OfCrowd(clients, "throughput program/bare"), versusBare, "", ">= 0.95", versusBare >= 0.95);
+        Verdict(OfCrowd(clients, "peak RSS beyond one copy"), overCopy, "MiB",
+                "<= " + std::to_string(64 + clients), overCopy <= 64 + clients);
+        Verdict(OfCrowd(clients, "load per connection/reference"), loadRatio, "", "<= 1.05",
+                loadRatio <= 1.05);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include "ProcessStats.h"
 #include "ReadingClient.h"
 #include "ReferenceServers.h"
+#include "Verdict.h"
 
 #include <chrono>
 #include <cstdio>
@@ -53,10 +54,6 @@ double LoadSeconds(const std::string& path) {
     TMemoryStream copy;
     copy.LoadFromFile(QString::fromStdString(path));
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Verdict(const char* what, double value, const char* unit, const char* goal, bool met) {
-    std::printf("  %-34s %9.2f %-5s goal %-12s %s\n", what, value, unit, goal, met ? "met" : "MISSED");
 }
 
 struct TSeries {
