@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -41,12 +40,12 @@ TCrowdRun Summary(const std::vector<TReading>& readings, int clients, int64_t si
     return run;
 }
 
-/// The program frees the copy after the last client has seen the end, so its peak is read a moment later.
 TCrowdRun RunProgramCrowd(pid_t pid, int port, int clients, int64_t size) {
-    ResetPeakRss(pid);
-    TCrowdRun run = Summary(ReadTogether(port, clients, StallSeconds(clients)), clients, size);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    run.peakRss = static_cast<double>(PeakRssBytes(pid));
+    std::vector<TReading> readings;
+    const int64_t peakRss =
+        PeakRssDuring(pid, [&] { readings = ReadTogether(port, clients, StallSeconds(clients)); });
+    TCrowdRun run = Summary(readings, clients, size);
+    run.peakRss = static_cast<double>(peakRss);
     return run;
 }
 

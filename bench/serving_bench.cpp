@@ -31,19 +31,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kPauseSeconds = 1.0;
 
-/// One client of the program. The program frees the copy after the client has seen the end, so
-/// its CPU and peak are read a moment later.
+/// One client of the program. Its CPU is read once PeakRssDuring has waited for the copy to be freed,
+/// so that freeing it counts.
 TRun RunProgram(pid_t pid, int port) {
-    ResetPeakRss(pid);
     const double cpuBefore = ProcessCpuSeconds(pid);
-    const TReading reading = ReadEverything(port);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TReading reading;
     TRun run;
+    run.peakRssBytes = PeakRssDuring(pid, [&] { reading = ReadEverything(port); });
     run.bytes = reading.bytes;
     run.seconds = reading.seconds;
     run.firstByteSeconds = reading.firstByteSeconds;
     run.cpuSeconds = ProcessCpuSeconds(pid) - cpuBefore;
-    run.peakRssBytes = PeakRssBytes(pid);
     return run;
 }
 
