@@ -26,6 +26,11 @@ struct TCrowdRun {
     bool complete = false;
 };
 
+/// What the program may hold beyond its one copy of the file while `clients` are served.
+int PeakAllowanceMiB(int clients) {
+    return 64 + clients;
+}
+
 /// No client of the program sees a byte before N pauses and N loads have passed.
 int StallSeconds(int clients) {
     return 3 * clients + 30;
@@ -137,7 +142,7 @@ bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile&
                 "load/reference");
     for (size_t i = 0; i < std::size(kCrowds); ++i) {
         const TCrowdSeries& s = series[i];
-        const double bound = static_cast<double>(file.size) / kMiB + 64 + kCrowds[i];
+        const double bound = static_cast<double>(file.size) / kMiB + PeakAllowanceMiB(kCrowds[i]);
         std::printf("  %-5d %7.3f GB/s %7.3f GB/s %8.2f %10.0f MiB %8.0f MiB %14.2f\n", kCrowds[i],
                     Median(s.program), Median(s.bare), MedianRatio(s.program, s.bare),
                     Median(s.peakRss) / kMiB, bound, Median(s.loadRatio));
@@ -153,7 +158,7 @@ bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile&
         const double loadRatio = Median(s.loadRatio);
         Verdict(OfCrowd(clients, "throughput program/bare"), versusBare, "", ">= 0.95", versusBare >= 0.95);
         Verdict(OfCrowd(clients, "peak RSS beyond one copy"), overCopy, "MiB",
-                "<= " + std::to_string(64 + clients), overCopy <= 64 + clients);
+                "<= " + std::to_string(PeakAllowanceMiB(clients)), overCopy <= PeakAllowanceMiB(clients));
         Verdict(OfCrowd(clients, "load per connection/reference"), loadRatio, "", "<= 1.05",
                 loadRatio <= 1.05);
     }
