@@ -4,12 +4,13 @@
 #include "ProcessStats.h"
 #include "ReadingClient.h"
 #include "ReferenceServers.h"
+#include "Verdict.h"
 
 #include <QString>
 
 #include <chrono>
 #include <cstdio>
-#include <thread>
+#include <string>
 #include <vector>
 
 namespace {
@@ -25,6 +26,11 @@ struct TCrowdRun {
     bool complete = false;
 };
 
+/// What the program may hold beyond its one copy of the file while `clients` are served.
+int PeakAllowanceMiB(int clients) {
+    return 64 + clients;
+}
+
 /// No client of the program sees a byte before N pauses and N loads have passed.
 int StallSeconds(int clients) {
     return 3 * clients + 30;
@@ -39,12 +45,12 @@ TCrowdRun Summary(const std::vector<TReading>& readings, int clients, int64_t si
     return run;
 }
 
-/// The program frees the copy after the last client has seen the end, so its peak is read a moment later.
 TCrowdRun RunProgramCrowd(pid_t pid, int port, int clients, int64_t size) {
-    ResetPeakRss(pid);
-    TCrowdRun run = Summary(ReadTogether(port, clients, StallSeconds(clients)), clients, size);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    run.peakRss = static_cast<double>(PeakRssBytes(pid));
+    std::vector<TReading> readings;
+    const int64_t peakRss =
+        PeakRssDuring(pid, [&] { readings = ReadTogether(port, clients, StallSeconds(clients)); });
+    TCrowdRun run = Summary(readings, clients, size);
+    run.peakRss = static_cast<double>(peakRss);
     return run;
 }
 
@@ -88,10 +94,11 @@ struct TCrowdSeries {
     std::vector<double> program, bare, peakRss, loadRatio;
 };
 
-void Verdict(const char* what, int clients, double value, const char* unit, double goal, bool atLeast) {
-    const bool met = atLeast ? value >= goal : value <= goal;
-    std::printf("  N=%-3d %-32s %9.2f %-4s goal %s %.2f %s\n", clients, what, value, unit,
-                atLeast ? ">=" : "<=", goal, met ? "met" : "MISSED");
+/// What a verdict on a round of `clients` is about, the round's size first.
+std::string OfCrowd(int clients, const char* what) {
+    char size[16];
+    std::snprintf(size, sizeof size, "N=%-2d ", clients);
+    return size + std::string(what);
 }
 
 } // namespace
@@ -135,7 +142,7 @@ bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile&
                 "load/reference");
     for (size_t i = 0; i < std::size(kCrowds); ++i) {
         const TCrowdSeries& s = series[i];
-        const double bound = static_cast<double>(file.size) / kMiB + 64 + kCrowds[i];
+        const double bound = static_cast<double>(file.size) / kMiB + PeakAllowanceMiB(kCrowds[i]);
         std::printf("  %-5d %7.3f GB/s %7.3f GB/s %8.2f %10.0f MiB %8.0f MiB %14.2f\n", kCrowds[i],
                     Median(s.program), Median(s.bare), MedianRatio(s.program, s.bare),
                     Median(s.peakRss) / kMiB, bound, Median(s.loadRatio));
@@ -146,10 +153,14 @@ bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile&
     for (size_t i = 0; i < std::size(kCrowds); ++i) {
         const int clients = kCrowds[i];
         const TCrowdSeries& s = series[i];
-        Verdict("throughput program/bare", clients, MedianRatio(s.program, s.bare), "", 0.95, true);
-        Verdict("peak RSS beyond one copy", clients,
-                (Median(s.peakRss) - static_cast<double>(file.size)) / kMiB, "MiB", 64 + clients, false);
-        Verdict("load per connection/reference", clients, Median(s.loadRatio), "", 1.05, false);
+        const double versusBare = MedianRatio(s.program, s.bare);
+        const double overCopy = (Median(s.peakRss) - static_cast<double>(file.size)) / kMiB;
+        const double loadRatio = Median(s.loadRatio);
+        Verdict(OfCrowd(clients, "throughput program/bare"), versusBare, "", ">= 0.95", versusBare >= 0.95);
+        Verdict(OfCrowd(clients, "peak RSS beyond one copy"), overCopy, "MiB",
+                "<= " + std::to_string(PeakAllowanceMiB(clients)), overCopy <= PeakAllowanceMiB(clients));
+        Verdict(OfCrowd(clients, "load per connection/reference"), loadRatio, "", "<= 1.05",
+                loadRatio <= 1.05);
     }
     return true;
 }

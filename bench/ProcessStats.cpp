@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -45,6 +47,13 @@ bool ResetPeakRss(pid_t pid) {
     clear << "5";
     clear.flush();
     return static_cast<bool>(clear);
+}
+
+int64_t PeakRssDuring(pid_t pid, const std::function<void()>& transfer) {
+    ResetPeakRss(pid);
+    transfer();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return PeakRssBytes(pid);
 }
 
 int64_t MainThreadContextSwitches(pid_t pid) {

@@ -16,6 +16,7 @@
 #include "ProcessStats.h"
 #include "ReadingClient.h"
 #include "ReferenceServers.h"
+#include "Verdict.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,19 +31,17 @@ using Clock = std::chrono::steady_clock;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kPauseSeconds = 1.0;
 
-/// One client of the program. The program frees the copy after the client has seen the end, so
-/// its CPU and peak are read a moment later.
+/// One client of the program. Its CPU is read once PeakRssDuring has waited for the copy to be freed,
+/// so that freeing it counts.
 TRun RunProgram(pid_t pid, int port) {
-    ResetPeakRss(pid);
     const double cpuBefore = ProcessCpuSeconds(pid);
-    const TReading reading = ReadEverything(port);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    TReading reading;
     TRun run;
+    run.peakRssBytes = PeakRssDuring(pid, [&] { reading = ReadEverything(port); });
     run.bytes = reading.bytes;
     run.seconds = reading.seconds;
     run.firstByteSeconds = reading.firstByteSeconds;
     run.cpuSeconds = ProcessCpuSeconds(pid) - cpuBefore;
-    run.peakRssBytes = PeakRssBytes(pid);
     return run;
 }
 
@@ -53,10 +52,6 @@ double LoadSeconds(const std::string& path) {
     TMemoryStream copy;
     copy.LoadFromFile(QString::fromStdString(path));
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Verdict(const char* what, double value, const char* unit, const char* goal, bool met) {
-    std::printf("  %-34s %9.2f %-5s goal %-12s %s\n", what, value, unit, goal, met ? "met" : "MISSED");
 }
 
 struct TSeries {

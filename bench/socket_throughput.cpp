@@ -8,6 +8,7 @@
 #include "MemoryStream.h"
 #include "ReferenceServers.h"
 #include "ServerSocket.h"
+#include "Verdict.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -48,10 +49,6 @@ void IdleListener(int seconds) {
     // One wake-up is the timer that ends the measurement.
     std::printf("idle listener, %d s: %.4f CPU s, %ld wake-ups\n", seconds, cpu,
                 after.ru_nvcsw - before.ru_nvcsw);
-}
-
-void Verdict(const char* what, double ratio, const char* goal, bool met) {
-    std::printf("  %-26s %6.2f   goal %-7s %s\n", what, ratio, goal, met ? "met" : "MISSED");
 }
 
 } // namespace
@@ -108,10 +105,10 @@ int main(int argc, char* argv[]) {
     const double versusSocat = MedianRatio(throughput["layer"], throughput["socat"]);
     const double cpuVersusBare = MedianRatio(cpu["layer"], cpu["bare"]);
     std::printf("ratios (median of the rounds' ratios):\n");
-    Verdict("throughput layer/bare", versusBare, ">= 0.95", versusBare >= 0.95);
-    Verdict("throughput layer/socat", versusSocat, ">= 2.5", versusSocat >= 2.5);
-    Verdict("CPU per GiB layer/bare", cpuVersusBare, "<= 1.05", cpuVersusBare <= 1.05);
-    std::printf("  %-26s %6.2f   (the reference servers against each other)\n", "throughput bare/socat",
+    Verdict("throughput layer/bare", versusBare, "", ">= 0.95", versusBare >= 0.95);
+    Verdict("throughput layer/socat", versusSocat, "", ">= 2.5", versusSocat >= 2.5);
+    Verdict("CPU per GiB layer/bare", cpuVersusBare, "", "<= 1.05", cpuVersusBare <= 1.05);
+    std::printf("  %-34s %9.2f   (the reference servers against each other)\n", "throughput bare/socat",
                 MedianRatio(throughput["bare"], throughput["socat"]));
     IdleListener(idleSeconds);
     return 0;
