@@ -156,11 +156,10 @@ bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile&
         const double versusBare = MedianRatio(s.program, s.bare);
         const double overCopy = (Median(s.peakRss) - static_cast<double>(file.size)) / kMiB;
         const double loadRatio = Median(s.loadRatio);
-        Verdict(OfCrowd(clients, "throughput program/bare"), versusBare, "", ">= 0.95", versusBare >= 0.95);
-        Verdict(OfCrowd(clients, "peak RSS beyond one copy"), overCopy, "MiB",
-                "<= " + std::to_string(PeakAllowanceMiB(clients)), overCopy <= PeakAllowanceMiB(clients));
-        Verdict(OfCrowd(clients, "load per connection/reference"), loadRatio, "", "<= 1.05",
-                loadRatio <= 1.05);
+        VerdictAtLeast(OfCrowd(clients, "throughput program/bare"), versusBare, "", 0.95);
+        VerdictAtMost(OfCrowd(clients, "peak RSS beyond one copy"), overCopy, "MiB",
+                      PeakAllowanceMiB(clients));
+        VerdictAtMost(OfCrowd(clients, "load per connection/reference"), loadRatio, "", 1.05);
     }
     return true;
 }

@@ -82,7 +82,7 @@ void LogAppend() {
     std::printf("  %-34s %9.3f ms\n", "empty log", cost.emptySeconds * 1e3);
     std::printf("  %-34s %9.3f ms   (filling it took %.1f s)\n", "log of 100,000 lines",
                 cost.fullSeconds * 1e3, cost.fillSeconds);
-    Verdict("100,000 lines / empty", cost.ratio, "", "<= 1.25", cost.ratio <= 1.25);
+    VerdictAtMost("100,000 lines / empty", cost.ratio, "", 1.25);
 }
 
 } // namespace
@@ -157,10 +157,10 @@ int main(int argc, char* argv[]) {
     std::printf("against the goals (ratios: median of the rounds' ratios):\n");
     const double versusBare = MedianRatio(program.throughput, series["bare"].throughput);
     const double versusSocat = MedianRatio(program.throughput, series["socat"].throughput);
-    Verdict("throughput program/bare", versusBare, "", ">= 0.95", versusBare >= 0.95);
-    Verdict("throughput program/socat", versusSocat, "", ">= 2.5", versusSocat >= 2.5);
-    Verdict("peak RSS beyond the one copy", overFile, "MiB", "<= 64", overFile <= 64);
-    Verdict("first byte beyond pause + load", lateness, "ms", "<= 50", lateness <= 50);
+    VerdictAtLeast("throughput program/bare", versusBare, "", 0.95);
+    VerdictAtLeast("throughput program/socat", versusSocat, "", 2.5);
+    VerdictAtMost("peak RSS beyond the one copy", overFile, "MiB", 64);
+    VerdictAtMost("first byte beyond pause + load", lateness, "ms", 50);
     std::printf("  %-34s %9.2f\n", "CPU per GiB program/bare",
                 MedianRatio(program.cpuPerGiB, series["bare"].cpuPerGiB));
     std::printf("  %-34s %9.2f\n", "throughput bare/socat",

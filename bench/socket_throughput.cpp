@@ -105,9 +105,9 @@ int main(int argc, char* argv[]) {
     const double versusSocat = MedianRatio(throughput["layer"], throughput["socat"]);
     const double cpuVersusBare = MedianRatio(cpu["layer"], cpu["bare"]);
     std::printf("ratios (median of the rounds' ratios):\n");
-    Verdict("throughput layer/bare", versusBare, "", ">= 0.95", versusBare >= 0.95);
-    Verdict("throughput layer/socat", versusSocat, "", ">= 2.5", versusSocat >= 2.5);
-    Verdict("CPU per GiB layer/bare", cpuVersusBare, "", "<= 1.05", cpuVersusBare <= 1.05);
+    VerdictAtLeast("throughput layer/bare", versusBare, "", 0.95);
+    VerdictAtLeast("throughput layer/socat", versusSocat, "", 2.5);
+    VerdictAtMost("CPU per GiB layer/bare", cpuVersusBare, "", 1.05);
     std::printf("  %-34s %9.2f   (the reference servers against each other)\n", "throughput bare/socat",
                 MedianRatio(throughput["bare"], throughput["socat"]));
     IdleListener(idleSeconds);
