@@ -1,6 +1,7 @@
 #include "CallHooks.h"
 #include "DroppedCapability.h"
 #include "Exceptions.h"
+#include "LoweredLimit.h"
 #include "MemoryStream.h"
 #include "ProcessProbes.h"
 #include "TestMain.h"
@@ -105,20 +106,10 @@ QString LeaseState(const QString& path) {
 }
 
 /// Lets this process map at most `headroom` bytes more while it lives.
-class TAddressSpaceLimit {
+class TAddressSpaceLimit : public TLoweredLimit {
 public:
-    explicit TAddressSpaceLimit(int64_t headroom) {
-        ::getrlimit(RLIMIT_AS, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(headroom + StatusBytes("VmSize:"));
-        ::setrlimit(RLIMIT_AS, &lowered);
-    }
-    ~TAddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
-    TAddressSpaceLimit(const TAddressSpaceLimit&) = delete;
-    TAddressSpaceLimit& operator=(const TAddressSpaceLimit&) = delete;
-
-private:
-    rlimit saved_{};
+    explicit TAddressSpaceLimit(int64_t headroom)
+        : TLoweredLimit(RLIMIT_AS, static_cast<rlim_t>(headroom + StatusBytes("VmSize:"))) {}
 };
 
 QByteArray ReadInPieces(TStream& stream, int64_t piece) {

@@ -5,6 +5,7 @@
 #include "DroppedCapability.h"
 #include "Exceptions.h"
 #include "LoopbackPeer.h"
+#include "LoweredLimit.h"
 #include "MemoryStream.h"
 #include "ModalAnswerer.h"
 #include "ServerSocket.h"
@@ -476,11 +477,8 @@ private slots:
         };
         server.SetActive(true);
 
-        rlimit saved{};
-        ::getrlimit(RLIMIT_NOFILE, &saved);
-        rlimit lowered = saved;
-        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + kDescriptorReserve + 8);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        const TLoweredLimit lowered(RLIMIT_NOFILE,
+                                    static_cast<rlim_t>(OpenDescriptorCount() + kDescriptorReserve + 8));
         std::vector<TFileDescriptor> fillers;
         while (FreeDescriptors() > kDescriptorReserve - 2)
             fillers.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -491,7 +489,6 @@ private slots:
         fillers.clear();
         QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
         QVERIFY(fileOpened);
-        ::setrlimit(RLIMIT_NOFILE, &saved);
         QCOMPARE(answerer.Texts(), QStringList());
     }
 
