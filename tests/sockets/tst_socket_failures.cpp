@@ -13,10 +13,10 @@
 #include "SocketProbes.h"
 #include "TestClient.h"
 #include "TestMain.h"
+#include "VisibleWindows.h"
 #include "WatchedStream.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -57,12 +57,6 @@ void PressOk(QWidget* modal) {
 /// The failures to inject into every accept and every readiness wait of this program while nonzero.
 std::atomic<int> injectedAcceptError{0};
 std::atomic<int> injectedPollError{0};
-
-int OpenMessageBoxes() {
-    return static_cast<int>(std::ranges::count_if(QApplication::topLevelWidgets(), [](QWidget* widget) {
-        return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
-    }));
-}
 
 /// What the failure cases share: a listener on a free port, a log for its handlers and the answerer
 /// of the boxes they raise.
@@ -501,7 +495,7 @@ private slots:
         int mostOpen = 0;
         TListenerRig rig([&](QWidget* modal) {
             shown.push_back(Clock::now());
-            mostOpen = std::max(mostOpen, OpenMessageBoxes());
+            mostOpen = std::max(mostOpen, static_cast<int>(VisibleWindows<QMessageBox>().size()));
             QTimer::singleShot(kHoldMs, modal, [&, modal] {
                 closed.push_back(Clock::now());
                 PressOk(modal);
@@ -534,7 +528,7 @@ private slots:
     void pollFailureShowsOneBoxAtATime() {
         int mostOpen = 0;
         TListenerRig rig([&](QWidget* modal) {
-            mostOpen = std::max(mostOpen, OpenMessageBoxes());
+            mostOpen = std::max(mostOpen, static_cast<int>(VisibleWindows<QMessageBox>().size()));
             QTimer::singleShot(300, modal, [modal] { PressOk(modal); });
         });
         auto& [answerer, server, log] = rig;
