@@ -29,11 +29,13 @@ QByteArray Pattern(qsizetype size) {
     return bytes;
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return file.fileName();
+/// Writes `bytes` into the file at `path`, in place when it is there (keeping its inode, as an editor
+/// saving in place does); returns `path`, empty when the file could not be opened or written whole.
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+               ? path
+               : QString();
 }
 
 /// A file of `size` bytes that takes no room on disk; `tail` is written at its end.
@@ -76,16 +78,10 @@ QByteArray Flipped(QByteArray bytes, qsizetype at) {
     return bytes;
 }
 
-/// Writes `bytes` over the file in place, keeping its inode, as an editor saving in place does.
-bool Overwrite(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 /// Puts a new file holding `bytes` in the place of `path`, as a program saving by rename does.
 bool Replace(const QString& path, const QByteArray& bytes) {
     const QString fresh = path + QStringLiteral(".new");
-    return Overwrite(fresh, bytes) &&
+    return !WriteFile(fresh, bytes).isEmpty() &&
            ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
@@ -145,7 +141,7 @@ private slots:
         QTemporaryDir dir;
         const QByteArray content = Pattern(size);
         TMemoryStream stream;
-        stream.LoadFromFile(WriteFile(dir, "file", content));
+        stream.LoadFromFile(WriteFile(dir.filePath("file"), content));
         QCOMPARE(stream.Size(), size);
         QCOMPARE(stream.Position(), 0);
         QVERIFY(QByteArray(stream.Memory(), size) == content);
@@ -179,7 +175,7 @@ private slots:
         QTemporaryDir dir;
         const QByteArray kept = Pattern(100);
         TMemoryStream stream;
-        stream.LoadFromFile(WriteFile(dir, "kept", kept));
+        stream.LoadFromFile(WriteFile(dir.filePath("kept"), kept));
         stream.SetPosition(10);
 
         QString path = dir.filePath(QStringLiteral("refused"));
@@ -199,7 +195,7 @@ private slots:
             searchRights.emplace(CAP_DAC_READ_SEARCH);
             if (!overrideRights->Lacking() || !searchRights->Lacking())
                 QSKIP("cannot drop the right to read anything");
-            WriteFile(dir, "refused", kept);
+            QVERIFY(!WriteFile(path, kept).isEmpty());
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
             break;
         case OpenForWriting:
@@ -248,10 +244,10 @@ private slots:
         QFETCH(bool, shared);
         QTemporaryDir dir;
         const QByteArray original = Pattern(3 * 1024 * 1024 + 4097);
-        const QString path = WriteFile(dir, "file", original);
+        const QString path = WriteFile(dir.filePath("file"), original);
         std::optional<TMemoryStream> first(std::in_place);
         first->LoadFromFile(path);
-        if (change == InPlace) QVERIFY(Overwrite(path, changed));
+        if (change == InPlace) QVERIFY(!WriteFile(path, changed).isEmpty());
         if (change == ByRename) QVERIFY(Replace(path, changed));
 
         TMemoryStream second;
@@ -279,7 +275,7 @@ private slots:
         TMemoryStream first;
         first.LoadFromFile(path);
         TMemoryStream kept;
-        kept.LoadFromFile(WriteFile(dir, "kept", Pattern(100)));
+        kept.LoadFromFile(WriteFile(dir.filePath("kept"), Pattern(100)));
 
         TMemoryStream second;
         QString unchanged, different;
@@ -313,7 +309,7 @@ private slots:
         QFETCH(Meanwhile, meanwhile);
         QTemporaryDir dir;
         const QByteArray original = Pattern(4 * 1024 * 1024 + 11);
-        const QString path = WriteFile(dir, "file", original);
+        const QString path = WriteFile(dir.filePath("file"), original);
         const DroppedCapability noLease(CAP_LEASE);
         std::optional<TLeaseRefusal> refusal;
         if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0 || !noLease.Lacking())
@@ -323,7 +319,7 @@ private slots:
         TMemoryStream first;
         first.LoadFromFile(path);
         TMemoryStream second;
-        second.LoadFromFile(WriteFile(dir, "kept", Pattern(100)));
+        second.LoadFromFile(WriteFile(dir.filePath("kept"), Pattern(100)));
 
         const qsizetype at = original.size() - 3;
         const QByteArray changed = Flipped(original, at);
@@ -356,7 +352,7 @@ private slots:
         using Clock = std::chrono::steady_clock;
         QTemporaryDir dir;
         const QByteArray original = Pattern(2 * 1024 * 1024 + 3);
-        const QString path = WriteFile(dir, "file", original);
+        const QString path = WriteFile(dir.filePath("file"), original);
         TMemoryStream earlier;
         if (held) earlier.LoadFromFile(path);
 
