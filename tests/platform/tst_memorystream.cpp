@@ -116,6 +116,12 @@ QByteArray ReadInPieces(TStream& stream, int64_t piece) {
     return all;
 }
 
+/// The file that fileChangedBetweenLoads loads and then changes: several mebibytes and not a whole
+/// number of pages.
+QByteArray LoadedThenChanged() {
+    return Pattern(3 * 1024 * 1024 + 4097);
+}
+
 } // namespace
 
 class TestMemoryStream : public QObject {
@@ -225,7 +231,7 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<QByteArray>("changed");
         QTest::addColumn<bool>("shared");
-        const QByteArray original = Pattern(3 * 1024 * 1024 + 4097);
+        const QByteArray original = LoadedThenChanged();
         QTest::newRow("unchanged") << Untouched << original << true;
         QTest::newRow("rewritten with the same bytes") << InPlace << original << true;
         QTest::newRow("replaced by an equal file") << ByRename << original << true;
@@ -243,7 +249,7 @@ private slots:
         QFETCH(QByteArray, changed);
         QFETCH(bool, shared);
         QTemporaryDir dir;
-        const QByteArray original = Pattern(3 * 1024 * 1024 + 4097);
+        const QByteArray original = LoadedThenChanged();
         const QString path = WriteFile(dir.filePath("file"), original);
         std::optional<TMemoryStream> first(std::in_place);
         first->LoadFromFile(path);
