@@ -64,11 +64,13 @@ struct TListenerRig {
     explicit TListenerRig(ModalAnswerer::Answer answer = {}) : answerer(std::move(answer)) {
         server.SetPort(FreePort());
     }
-    /// Each handler named logs its name: "write", "disconnect".
-    void Log(bool writes, bool disconnects) {
-        if (writes) server.OnClientWrite = [this](QObject*, TCustomWinSocket*) { log << "write"; };
-        if (disconnects)
-            server.OnClientDisconnect = [this](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+    /// Each write event adds "write" to the log.
+    void LogWrites() {
+        server.OnClientWrite = [this](QObject*, TCustomWinSocket*) { log << "write"; };
+    }
+    /// Each disconnect event adds "disconnect" to the log.
+    void LogDisconnects() {
+        server.OnClientDisconnect = [this](QObject*, TCustomWinSocket*) { log << "disconnect"; };
     }
 
     ModalAnswerer answerer;
@@ -126,7 +128,7 @@ private slots:
             connection->SendStreamThenDrop(std::move(copy));
             log << "handed";
         };
-        rig.Log(false, true);
+        rig.LogDisconnects();
         server.SetActive(true);
         std::unique_ptr<TestClient> client;
         if (duringTransfer)
@@ -218,7 +220,8 @@ private slots:
             TMemoryStream copy;
             copy.LoadFromFile(QStringLiteral("/nonexistent/vantrel-test-file"));
         };
-        rig.Log(true, true);
+        rig.LogWrites();
+        rig.LogDisconnects();
         server.SetActive(true);
         TLoopbackPeer peer(server.Port());
 
