@@ -4,6 +4,7 @@
 #include "Memo.h"
 #include "ModalAnswerer.h"
 #include "TestMain.h"
+#include "VisibleWindows.h"
 #include "fVantrelSrv.h"
 
 #include <QAction>
@@ -18,11 +19,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
     static QList<QMessageBox*> HelpViewerWindows() {
-        QList<QMessageBox*> found;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QStringLiteral("HelpViewerMessage") && widget->isVisible())
-                found << qobject_cast<QMessageBox*>(widget);
-        return found;
+        return VisibleWindows<QMessageBox>(QStringLiteral("HelpViewerMessage"));
     }
 
     QAction* Action(const char* name) { return Form1->findChild<QAction*>(QString::fromLatin1(name)); }

@@ -173,6 +173,11 @@ bool LookupStaysHere(const QString& from) {
 }
 constexpr const char* kNeedsNamespace = "run in a network namespace with only loopback";
 
+/// The file as it is when fileChangedWhileTheFirstCopyIsHeld's first client is accepted.
+QByteArray HeldWhileChanged() {
+    return PatternBytes(4 << 20);
+}
+
 } // namespace
 
 class TestServing : public QObject {
@@ -446,7 +451,7 @@ private slots:
     void fileChangedWhileTheFirstCopyIsHeld_data() {
         QTest::addColumn<QByteArray>("after");
         QTest::addColumn<bool>("byRename");
-        const QByteArray before = PatternBytes(4 << 20);
+        const QByteArray before = HeldWhileChanged();
         QByteArray middle = before;
         middle[2 << 20] = static_cast<char>(~middle[2 << 20]);
         QTest::newRow("unchanged") << before << false;
@@ -459,7 +464,7 @@ private slots:
         if (!LookupStaysHere("127.0.0.2")) QSKIP(kNeedsNamespace);
         QFETCH(QByteArray, after);
         QFETCH(bool, byRename);
-        const QByteArray before = PatternBytes(4 << 20);
+        const QByteArray before = HeldWhileChanged();
         const QString path = WriteFile("test.bin", before);
         const quint16 port = Listen(path);
         watch_->DuringNextPause([this, path, after, byRename] {

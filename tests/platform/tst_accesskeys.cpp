@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include <functional>
-#include <memory>
 
 /// Access keys press their buttons within the key press, on every kind of window the program
 /// shows, while a key shared by two buttons only moves the focus.

@@ -1,8 +1,8 @@
 #include "HelpViewer.h"
 #include "TestMain.h"
+#include "VisibleWindows.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -21,15 +21,7 @@ class TestHelpViewer : public QObject {
     THelpViewer viewer_;
 
     static QList<QMessageBox*> Windows() {
-        QList<QMessageBox*> found;
-        for (QWidget* widget : QApplication::topLevelWidgets())
-            if (widget->objectName() == QStringLiteral("HelpViewerMessage") && widget->isVisible())
-                found << qobject_cast<QMessageBox*>(widget);
-        return found;
-    }
-
-    static QString Text(QMessageBox* window) {
-        return window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        return VisibleWindows<QMessageBox>(QStringLiteral("HelpViewerMessage"));
     }
 
     /// A help file in a folder `folder` of the scratch folder; with the Windows Help signature if made.
@@ -125,9 +117,9 @@ private slots:
 
         QTRY_COMPARE(Windows().size(), 1);
         QMessageBox* window = Windows()[0];
-        QTRY_VERIFY2(Text(window).contains(expected), qPrintable(Text(window)));
-        QVERIFY(Text(window).contains(QLatin1Char('\n') + helpFile + QLatin1Char('\n')) ||
-                Text(window).endsWith(QLatin1Char('\n') + helpFile));
+        QTRY_VERIFY2(window->text().contains(expected), qPrintable(window->text()));
+        QVERIFY(window->text().contains(QLatin1Char('\n') + helpFile + QLatin1Char('\n')) ||
+                window->text().endsWith(QLatin1Char('\n') + helpFile));
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->textFormat(), Qt::PlainText);
         QCOMPARE(window->windowTitle(), QStringLiteral("Help"));
         QVERIFY(!window->isModal());
@@ -166,12 +158,12 @@ private slots:
 
         QMessageBox* window = nullptr;
         for (QMessageBox* candidate : Windows())
-            if (Text(candidate).contains(first)) window = candidate;
+            if (candidate->text().contains(first)) window = candidate;
         QVERIFY(window);
         HelpFile(QStringLiteral("first"), true);
         QVERIFY(viewer_.ShowContents(first));
         QTRY_VERIFY(
-            Text(window).contains(QStringLiteral("No program on this computer shows Windows Help files")));
+            window->text().contains(QStringLiteral("No program on this computer shows Windows Help files")));
         QCOMPARE(Windows().size(), 2);
 
         // Once the person closed it, the next request opens a new one.

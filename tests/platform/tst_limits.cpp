@@ -1,6 +1,7 @@
 // The limits taken from the process at start-up: the nesting bound from the main thread's stack,
 // and the descriptor table shared with the clients.
 #include "DescriptorLimit.h"
+#include "LoweredLimit.h"
 #include "ProcessProbes.h"
 #include "StackBudget.h"
 
@@ -28,11 +29,8 @@ private slots:
     }
 
     void descriptorLimitIsRaisedToTheHardOne() {
-        rlimit saved{};
-        QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-        rlimit lowered = saved;
-        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + 40);
-        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        const TLoweredLimit lowered(RLIMIT_NOFILE, static_cast<rlim_t>(OpenDescriptorCount() + 40));
+        QVERIFY(lowered.Set());
         QCOMPARE(FreeDescriptors(), 40);
         const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
         QCOMPARE(FreeDescriptors(), 39);
@@ -40,9 +38,8 @@ private slots:
         const int raised = RaiseDescriptorLimit();
         rlimit now{};
         ::getrlimit(RLIMIT_NOFILE, &now);
-        QCOMPARE(now.rlim_cur, saved.rlim_max);
-        QCOMPARE(static_cast<rlim_t>(raised), saved.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &saved);
+        QCOMPARE(now.rlim_cur, lowered.Saved().rlim_max);
+        QCOMPARE(static_cast<rlim_t>(raised), lowered.Saved().rlim_max);
     }
 
     // Near the limit the answer needs a count of the open descriptors; far below it, the table's
@@ -56,15 +53,14 @@ private slots:
         QFETCH(int, headroom);
         rlimit saved{};
         QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
-        rlimit limit = saved;
-        limit.rlim_cur =
-            headroom > 0 ? static_cast<rlim_t>(OpenDescriptorCount() + headroom) : saved.rlim_max;
-        QCOMPARE(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+        const TLoweredLimit limit(RLIMIT_NOFILE, headroom > 0
+                                                     ? static_cast<rlim_t>(OpenDescriptorCount() + headroom)
+                                                     : saved.rlim_max);
+        QVERIFY(limit.Set());
         const int free = FreeDescriptors();
         for (const int count : {1, kDescriptorReserve, free / 2, free - 1, free, free + 1})
             QVERIFY2(DescriptorsFree(count) == (count <= free),
                      qPrintable(QStringLiteral("%1 asked, %2 free").arg(count).arg(free)));
-        ::setrlimit(RLIMIT_NOFILE, &saved);
     }
 };
 

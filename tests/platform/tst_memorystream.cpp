@@ -1,6 +1,7 @@
 #include "CallHooks.h"
 #include "DroppedCapability.h"
 #include "Exceptions.h"
+#include "LoweredLimit.h"
 #include "MemoryStream.h"
 #include "ProcessProbes.h"
 #include "TestMain.h"
@@ -28,11 +29,13 @@ QByteArray Pattern(qsizetype size) {
     return bytes;
 }
 
-QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes) {
-    QFile file(dir.filePath(name));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
-    return file.fileName();
+/// Writes `bytes` into the file at `path`, in place when it is there (keeping its inode, as an editor
+/// saving in place does); returns `path`, empty when the file could not be opened or written whole.
+QString WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size()
+               ? path
+               : QString();
 }
 
 /// A file of `size` bytes that takes no room on disk; `tail` is written at its end.
@@ -75,16 +78,10 @@ QByteArray Flipped(QByteArray bytes, qsizetype at) {
     return bytes;
 }
 
-/// Writes `bytes` over the file in place, keeping its inode, as an editor saving in place does.
-bool Overwrite(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 /// Puts a new file holding `bytes` in the place of `path`, as a program saving by rename does.
 bool Replace(const QString& path, const QByteArray& bytes) {
     const QString fresh = path + QStringLiteral(".new");
-    return Overwrite(fresh, bytes) &&
+    return !WriteFile(fresh, bytes).isEmpty() &&
            ::rename(QFile::encodeName(fresh).constData(), QFile::encodeName(path).constData()) == 0;
 }
 
@@ -105,20 +102,10 @@ QString LeaseState(const QString& path) {
 }
 
 /// Lets this process map at most `headroom` bytes more while it lives.
-class TAddressSpaceLimit {
+class TAddressSpaceLimit : public TLoweredLimit {
 public:
-    explicit TAddressSpaceLimit(int64_t headroom) {
-        ::getrlimit(RLIMIT_AS, &saved_);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = static_cast<rlim_t>(headroom + StatusBytes("VmSize:"));
-        ::setrlimit(RLIMIT_AS, &lowered);
-    }
-    ~TAddressSpaceLimit() { ::setrlimit(RLIMIT_AS, &saved_); }
-    TAddressSpaceLimit(const TAddressSpaceLimit&) = delete;
-    TAddressSpaceLimit& operator=(const TAddressSpaceLimit&) = delete;
-
-private:
-    rlimit saved_{};
+    explicit TAddressSpaceLimit(int64_t headroom)
+        : TLoweredLimit(RLIMIT_AS, static_cast<rlim_t>(headroom + StatusBytes("VmSize:"))) {}
 };
 
 QByteArray ReadInPieces(TStream& stream, int64_t piece) {
@@ -127,6 +114,12 @@ QByteArray ReadInPieces(TStream& stream, int64_t piece) {
     while (const int64_t got = stream.Read(buffer.data(), piece))
         all.append(buffer.constData(), got);
     return all;
+}
+
+/// The file that fileChangedBetweenLoads loads and then changes: several mebibytes and not a whole
+/// number of pages.
+QByteArray LoadedThenChanged() {
+    return Pattern(3 * 1024 * 1024 + 4097);
 }
 
 } // namespace
@@ -154,7 +147,7 @@ private slots:
         QTemporaryDir dir;
         const QByteArray content = Pattern(size);
         TMemoryStream stream;
-        stream.LoadFromFile(WriteFile(dir, "file", content));
+        stream.LoadFromFile(WriteFile(dir.filePath("file"), content));
         QCOMPARE(stream.Size(), size);
         QCOMPARE(stream.Position(), 0);
         QVERIFY(QByteArray(stream.Memory(), size) == content);
@@ -188,7 +181,7 @@ private slots:
         QTemporaryDir dir;
         const QByteArray kept = Pattern(100);
         TMemoryStream stream;
-        stream.LoadFromFile(WriteFile(dir, "kept", kept));
+        stream.LoadFromFile(WriteFile(dir.filePath("kept"), kept));
         stream.SetPosition(10);
 
         QString path = dir.filePath(QStringLiteral("refused"));
@@ -208,7 +201,7 @@ private slots:
             searchRights.emplace(CAP_DAC_READ_SEARCH);
             if (!overrideRights->Lacking() || !searchRights->Lacking())
                 QSKIP("cannot drop the right to read anything");
-            WriteFile(dir, "refused", kept);
+            QVERIFY(!WriteFile(path, kept).isEmpty());
             QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
             break;
         case OpenForWriting:
@@ -238,7 +231,7 @@ private slots:
         QTest::addColumn<Change>("change");
         QTest::addColumn<QByteArray>("changed");
         QTest::addColumn<bool>("shared");
-        const QByteArray original = Pattern(3 * 1024 * 1024 + 4097);
+        const QByteArray original = LoadedThenChanged();
         QTest::newRow("unchanged") << Untouched << original << true;
         QTest::newRow("rewritten with the same bytes") << InPlace << original << true;
         QTest::newRow("replaced by an equal file") << ByRename << original << true;
@@ -256,11 +249,11 @@ private slots:
         QFETCH(QByteArray, changed);
         QFETCH(bool, shared);
         QTemporaryDir dir;
-        const QByteArray original = Pattern(3 * 1024 * 1024 + 4097);
-        const QString path = WriteFile(dir, "file", original);
+        const QByteArray original = LoadedThenChanged();
+        const QString path = WriteFile(dir.filePath("file"), original);
         std::optional<TMemoryStream> first(std::in_place);
         first->LoadFromFile(path);
-        if (change == InPlace) QVERIFY(Overwrite(path, changed));
+        if (change == InPlace) QVERIFY(!WriteFile(path, changed).isEmpty());
         if (change == ByRename) QVERIFY(Replace(path, changed));
 
         TMemoryStream second;
@@ -288,7 +281,7 @@ private slots:
         TMemoryStream first;
         first.LoadFromFile(path);
         TMemoryStream kept;
-        kept.LoadFromFile(WriteFile(dir, "kept", Pattern(100)));
+        kept.LoadFromFile(WriteFile(dir.filePath("kept"), Pattern(100)));
 
         TMemoryStream second;
         QString unchanged, different;
@@ -322,7 +315,7 @@ private slots:
         QFETCH(Meanwhile, meanwhile);
         QTemporaryDir dir;
         const QByteArray original = Pattern(4 * 1024 * 1024 + 11);
-        const QString path = WriteFile(dir, "file", original);
+        const QString path = WriteFile(dir.filePath("file"), original);
         const DroppedCapability noLease(CAP_LEASE);
         std::optional<TLeaseRefusal> refusal;
         if (::chown(QFile::encodeName(path).constData(), 65534, 65534) != 0 || !noLease.Lacking())
@@ -332,7 +325,7 @@ private slots:
         TMemoryStream first;
         first.LoadFromFile(path);
         TMemoryStream second;
-        second.LoadFromFile(WriteFile(dir, "kept", Pattern(100)));
+        second.LoadFromFile(WriteFile(dir.filePath("kept"), Pattern(100)));
 
         const qsizetype at = original.size() - 3;
         const QByteArray changed = Flipped(original, at);
@@ -365,7 +358,7 @@ private slots:
         using Clock = std::chrono::steady_clock;
         QTemporaryDir dir;
         const QByteArray original = Pattern(2 * 1024 * 1024 + 3);
-        const QString path = WriteFile(dir, "file", original);
+        const QString path = WriteFile(dir.filePath("file"), original);
         TMemoryStream earlier;
         if (held) earlier.LoadFromFile(path);
 

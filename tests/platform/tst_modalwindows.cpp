@@ -3,7 +3,6 @@
 #include "MessageDlg.h"
 #include "TestMain.h"
 
-#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>

@@ -8,6 +8,7 @@
 #include "Crowd.h"
 #include "DescriptorLimit.h"
 #include "Figures.h"
+#include "LoweredLimit.h"
 #include "ProofFiles.h"
 #include "ProofServer.h"
 #include "ServerSocket.h"
@@ -270,16 +271,12 @@ class ProofHostile : public QObject {
                     {QStringLiteral("crowd"), QString::number(server.Port()), QString::number(kGood),
                      QString::number(kResets), QString::number(16 << 10), made.file});
         QVERIFY(crowd.waitForStarted());
-        rlimit saved{};
-        ::getrlimit(RLIMIT_NOFILE, &saved);
-        rlimit small = saved;
         // 64, unless the test's own descriptors leave no room there for the resets, the reserve
         // and a few being served.
-        small.rlim_cur =
-            static_cast<rlim_t>(std::max(64, OpenDescriptorCount() + kResets + kDescriptorReserve + 4));
-        ::setrlimit(RLIMIT_NOFILE, &small);
+        const int small = std::max(64, OpenDescriptorCount() + kResets + kDescriptorReserve + 4);
+        const TLoweredLimit lowered(RLIMIT_NOFILE, static_cast<rlim_t>(small));
         Figure(tag + ".descriptors_open_at_start", OpenDescriptorCount(), "fds");
-        Figure(tag + ".descriptor_limit", static_cast<double>(small.rlim_cur), "fds");
+        Figure(tag + ".descriptor_limit", small, "fds");
         QTRY_VERIFY_WITH_TIMEOUT(crowd.state() == QProcess::NotRunning, 1000 * (6 * (kGood + kResets) + 90));
         const QStringList lines = QString::fromLocal8Bit(ReadAll(report)).split(u'\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), kGood + kResets);
@@ -290,7 +287,6 @@ class ProofHostile : public QObject {
             QVERIFY2(IsResetBox(box), qPrintable(box));
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), kResets);
         ServeOneReader(server, made.size, made.digest); // with the resets still held
-        ::setrlimit(RLIMIT_NOFILE, &saved);
     }
 
     // A reader that talks and reads nothing for longer than the lingering close's total limit, and

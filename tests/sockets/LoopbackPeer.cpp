@@ -1,5 +1,7 @@
 #include "LoopbackPeer.h"
 
+#include "FreePort.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -22,10 +24,7 @@ TLoopbackPeer::TLoopbackPeer(int port, const QString& from, int receiveBuffer)
 }
 
 int TLoopbackPeer::LocalPort() const {
-    sockaddr_in local{};
-    socklen_t length = sizeof local;
-    ::getsockname(socket_.Get(), reinterpret_cast<sockaddr*>(&local), &length);
-    return ntohs(local.sin_port);
+    return PortOf(socket_.Get(), ::getsockname);
 }
 
 void TLoopbackPeer::Send(const QByteArray& bytes) {

@@ -1,25 +1,7 @@
 #include "SocketProbes.h"
 
-#include "FileDescriptor.h"
-
 #include <QDir>
 #include <QFile>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-
-namespace {
-
-int PortOf(int fd, int (*name)(int, sockaddr*, socklen_t*)) {
-    sockaddr_in address{};
-    socklen_t length = sizeof address;
-    if (name(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET)
-        return -1;
-    return ntohs(address.sin_port);
-}
-
-} // namespace
 
 int ServerSideOf(int clientPort) {
     for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {

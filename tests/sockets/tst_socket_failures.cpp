@@ -5,6 +5,7 @@
 #include "DroppedCapability.h"
 #include "Exceptions.h"
 #include "LoopbackPeer.h"
+#include "LoweredLimit.h"
 #include "MemoryStream.h"
 #include "ModalAnswerer.h"
 #include "ServerSocket.h"
@@ -12,10 +13,10 @@
 #include "SocketProbes.h"
 #include "TestClient.h"
 #include "TestMain.h"
+#include "VisibleWindows.h"
 #include "WatchedStream.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -57,23 +58,19 @@ void PressOk(QWidget* modal) {
 std::atomic<int> injectedAcceptError{0};
 std::atomic<int> injectedPollError{0};
 
-int OpenMessageBoxes() {
-    return static_cast<int>(std::ranges::count_if(QApplication::topLevelWidgets(), [](QWidget* widget) {
-        return qobject_cast<QMessageBox*>(widget) && widget->isVisible();
-    }));
-}
-
 /// What the failure cases share: a listener on a free port, a log for its handlers and the answerer
 /// of the boxes they raise.
 struct TListenerRig {
     explicit TListenerRig(ModalAnswerer::Answer answer = {}) : answerer(std::move(answer)) {
         server.SetPort(FreePort());
     }
-    /// Each handler named logs its name: "write", "disconnect".
-    void Log(bool writes, bool disconnects) {
-        if (writes) server.OnClientWrite = [this](QObject*, TCustomWinSocket*) { log << "write"; };
-        if (disconnects)
-            server.OnClientDisconnect = [this](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+    /// Each write event adds "write" to the log.
+    void LogWrites() {
+        server.OnClientWrite = [this](QObject*, TCustomWinSocket*) { log << "write"; };
+    }
+    /// Each disconnect event adds "disconnect" to the log.
+    void LogDisconnects() {
+        server.OnClientDisconnect = [this](QObject*, TCustomWinSocket*) { log << "disconnect"; };
     }
 
     ModalAnswerer answerer;
@@ -131,7 +128,7 @@ private slots:
             connection->SendStreamThenDrop(std::move(copy));
             log << "handed";
         };
-        rig.Log(false, true);
+        rig.LogDisconnects();
         server.SetActive(true);
         std::unique_ptr<TestClient> client;
         if (duringTransfer)
@@ -223,7 +220,8 @@ private slots:
             TMemoryStream copy;
             copy.LoadFromFile(QStringLiteral("/nonexistent/vantrel-test-file"));
         };
-        rig.Log(true, true);
+        rig.LogWrites();
+        rig.LogDisconnects();
         server.SetActive(true);
         TLoopbackPeer peer(server.Port());
 
@@ -476,11 +474,8 @@ private slots:
         };
         server.SetActive(true);
 
-        rlimit saved{};
-        ::getrlimit(RLIMIT_NOFILE, &saved);
-        rlimit lowered = saved;
-        lowered.rlim_cur = static_cast<rlim_t>(OpenDescriptorCount() + kDescriptorReserve + 8);
-        ::setrlimit(RLIMIT_NOFILE, &lowered);
+        const TLoweredLimit lowered(RLIMIT_NOFILE,
+                                    static_cast<rlim_t>(OpenDescriptorCount() + kDescriptorReserve + 8));
         std::vector<TFileDescriptor> fillers;
         while (FreeDescriptors() > kDescriptorReserve - 2)
             fillers.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
@@ -491,7 +486,6 @@ private slots:
         fillers.clear();
         QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
         QVERIFY(fileOpened);
-        ::setrlimit(RLIMIT_NOFILE, &saved);
         QCOMPARE(answerer.Texts(), QStringList());
     }
 
@@ -504,7 +498,7 @@ private slots:
         int mostOpen = 0;
         TListenerRig rig([&](QWidget* modal) {
             shown.push_back(Clock::now());
-            mostOpen = std::max(mostOpen, OpenMessageBoxes());
+            mostOpen = std::max(mostOpen, static_cast<int>(VisibleWindows<QMessageBox>().size()));
             QTimer::singleShot(kHoldMs, modal, [&, modal] {
                 closed.push_back(Clock::now());
                 PressOk(modal);
@@ -537,7 +531,7 @@ private slots:
     void pollFailureShowsOneBoxAtATime() {
         int mostOpen = 0;
         TListenerRig rig([&](QWidget* modal) {
-            mostOpen = std::max(mostOpen, OpenMessageBoxes());
+            mostOpen = std::max(mostOpen, static_cast<int>(VisibleWindows<QMessageBox>().size()));
             QTimer::singleShot(300, modal, [modal] { PressOk(modal); });
         });
         auto& [answerer, server, log] = rig;
