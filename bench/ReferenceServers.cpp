@@ -47,11 +47,9 @@ TFileDescriptor Listener(int& port, int backlog) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
     ::bind(listener.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
     ::listen(listener.Get(), backlog);
-    ::getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
+    port = PortOf(listener.Get(), ::getsockname);
     return listener;
 }
 

@@ -26,7 +26,7 @@ bool Bindable(int port) {
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(INADDR_ANY); // as the program listens: on every local address
     return ::bind(probe.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
 }
 

@@ -2,7 +2,7 @@
 
 #include <sys/socket.h>
 
-/// A port that nothing is bound to now on 127.0.0.1, -1 when none was found; shared by the tests and
+/// A port that nothing is bound to now on any local address, -1 when none was found; shared by the tests and
 /// the benchmarks. It lies below the range that connections take their own ports from, so that no
 /// client of another test takes it first; another program may still take it before it is used.
 int FreePort();
