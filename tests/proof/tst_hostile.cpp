@@ -49,8 +49,6 @@ enum class Hostile {
     MarkupName
 };
 
-constexpr int64_t kHeapSlack = 1 << 20;
-
 /// What the program goes through, sampled every few milliseconds on the GUI thread from inside
 /// whichever loop runs there, the innermost box's or pump's included.
 class TStrainWatch {
@@ -381,8 +379,7 @@ private slots:
         QVERIFY(server.Stop());
         QTRY_COMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
         QTest::qWait(100);
-        const QStringList descriptorsBefore = ProgramDescriptors();
-        const int64_t heapBefore = HeapInUse();
+        const TMark before;
 
         QVERIFY(server.Start(made.file));
         const TStrainWatch watch;
@@ -413,11 +410,7 @@ private slots:
         QVERIFY(server.Stop());
         QVERIFY(server.Start(made.file));
         QVERIFY(server.Stop());
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack;
-            },
-            20000);
+        const bool settled = BackAt(before, 20000);
 
         const int64_t quarter = MainStackBytes() / 4;
         Figure(tag + ".nesting_bound", Application->NestingBound(), "levels");
@@ -432,9 +425,7 @@ private slots:
         QVERIFY(watch.MostBoxes() <= Application->NestingBound());
         QVERIFY(StatusBytes("VmStk:") <= quarter);
         QVERIFY(watch.FewestFree() > 0);
-        QVERIFY2(settled, qPrintable(QStringLiteral("descriptors [%1], heap %2 bytes more")
-                                         .arg(DescriptorChange(descriptorsBefore))
-                                         .arg(HeapInUse() - heapBefore)));
+        QVERIFY2(settled, qPrintable(ChangeSince(before)));
         QCOMPARE(BrokenPipes(), 0);
     }
 };

@@ -22,8 +22,6 @@ constexpr int kClients = 20;
 constexpr int kHolders = 3;
 constexpr int64_t kMiB = 1 << 20;
 constexpr int64_t kFileSize = 64 * kMiB;
-// What the heap may keep once the connections are gone: the log's new lines and the toolkit's caches.
-constexpr int64_t kHeapSlack = kMiB;
 
 /// Starts the peak resident set afresh from the current one.
 bool ResetPeakResident() {
@@ -36,21 +34,13 @@ int64_t ResidentBound(int clients) {
     return kFileSize + 64 * kMiB + clients * kMiB;
 }
 
-/// The descriptors and heap of the program at a moment, to come back to.
-struct TMark {
-    QStringList descriptors = ProgramDescriptors();
-    int64_t heap = HeapInUse();
-};
-
 /// Waits until the program is back at `mark`; prints the figures of `name`.
-bool BackAt(const TMark& mark, const QByteArray& name) {
-    const bool settled = QTest::qWaitFor(
-        [&] { return ProgramDescriptors() == mark.descriptors && HeapInUse() - mark.heap < kHeapSlack; },
-        10000);
+bool BackWithFigures(const TMark& mark, const QByteArray& name) {
+    const bool settled = BackAt(mark, 10000);
     Figure(name + ".descriptors_before", mark.descriptors.size(), "fds");
     Figure(name + ".descriptors_after", ProgramDescriptors().size(), "fds");
     Figure(name + ".heap_growth_after", (HeapInUse() - mark.heap) / 1024.0, "KiB");
-    if (!settled) qWarning("descriptors [%s]", qPrintable(DescriptorChange(mark.descriptors)));
+    if (!settled) qWarning("%s", qPrintable(ChangeSince(mark)));
     return settled;
 }
 
@@ -134,7 +124,7 @@ private slots:
         QVERIFY(server.Stop());
         for (const ClientResult& result : holders->Results())
             QVERIFY2(result.orderlyEnd && result.received < kFileSize, qPrintable(result.error));
-        QVERIFY(BackAt(before, "shared.stop"));
+        QVERIFY(BackWithFigures(before, "shared.stop"));
         QCOMPARE(server.ErrorBoxes(), QStringList());
     }
 
@@ -150,7 +140,7 @@ private slots:
         server.reset();
         for (const ClientResult& result : holders->Results())
             QVERIFY2(result.orderlyEnd && result.received < kFileSize, qPrintable(result.error));
-        QVERIFY(BackAt(before, "shared.end"));
+        QVERIFY(BackWithFigures(before, "shared.end"));
     }
 };
 
