@@ -122,6 +122,14 @@ ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray
     return result;
 }
 
+void WarmUp(TProofServer& server, const QString& file, int64_t size, const QByteArray& digest) {
+    QVERIFY(server.Start(file));
+    ServeOneReader(server, size, digest);
+    QVERIFY(server.Stop());
+    QTRY_COMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
+    QTest::qWait(100);
+}
+
 double ServingBoundMs(int k, double loadMs) {
     return k * (1000 + loadMs + 50) + 500;
 }

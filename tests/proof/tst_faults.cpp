@@ -44,13 +44,8 @@ private slots:
 
     void misbehavingClientsHarmNobodyElse() {
         TProofServer server;
-        // One whole session first, so that what the toolkit and the name lookup open once for good
-        // (the file dialog's watchers, the resolver's files) is open before the figures are taken.
-        QVERIFY(server.Start(file_));
-        ServeOneReader(server, kFileSize, digest_);
-        QVERIFY(server.Stop());
-        QTRY_VERIFY(server.Form().ServerSocket1->ActiveConnections() == 0);
-        QTest::qWait(100);
+        WarmUp(server, file_, kFileSize, digest_);
+        if (QTest::currentTestFailed()) return;
         const TMark before;
         const int allDescriptorsBefore = OpenDescriptors().size();
         const int64_t residentBefore = ResidentBytes();

@@ -373,12 +373,8 @@ private slots:
             "hostile." + QByteArray(QTest::currentDataTag()).replace(' ', '_').replace(",", "");
         const TCase made = MakeFile(name, size);
         TProofServer server;
-        // One whole session first, so that what opens once for good is open before the baseline.
-        QVERIFY(server.Start(made.file));
-        ServeOneReader(server, made.size, made.digest);
-        QVERIFY(server.Stop());
-        QTRY_COMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
-        QTest::qWait(100);
+        WarmUp(server, made.file, made.size, made.digest);
+        if (QTest::currentTestFailed()) return;
         const TMark before;
 
         QVERIFY(server.Start(made.file));

@@ -53,16 +53,6 @@ class ProofSharedCopy : public QObject {
     QString file_;
     QByteArray digest_;
 
-    /// One whole session first, so that what the toolkit and the name lookup open once for good is
-    /// open before the figures are taken.
-    void WarmUp(TProofServer& server) {
-        QVERIFY(server.Start(file_));
-        ServeOneReader(server, kFileSize, digest_);
-        QVERIFY(server.Stop());
-        QTRY_VERIFY(server.Form().ServerSocket1->ActiveConnections() == 0);
-        QTest::qWait(100);
-    }
-
     /// Starts `kHolders` slow readers, which keep their connections and so the copy, and waits
     /// until all have been handed their copy; the heap then holds it once.
     std::unique_ptr<TCrowd> HoldSharedCopy(TProofServer& server, const TMark& mark, const QByteArray& name) {
@@ -89,7 +79,7 @@ private slots:
 
     void clientsTogetherShareOneCopy() {
         TProofServer server;
-        WarmUp(server);
+        WarmUp(server, file_, kFileSize, digest_);
         QVERIFY(server.Start(file_));
         const double loadMs = LoadMilliseconds(file_);
         const auto timeout =
@@ -117,7 +107,7 @@ private slots:
 
     void stopLetsGoOfASharedCopy() {
         TProofServer server;
-        WarmUp(server);
+        WarmUp(server, file_, kFileSize, digest_);
         const TMark before;
         QVERIFY(server.Start(file_));
         const std::unique_ptr<TCrowd> holders = HoldSharedCopy(server, before, "shared.stop");
@@ -130,7 +120,7 @@ private slots:
 
     void programEndLetsGoOfASharedCopy() {
         std::optional<TProofServer> server(std::in_place);
-        WarmUp(*server);
+        WarmUp(*server, file_, kFileSize, digest_);
         server.reset();
         const TMark before;
         server.emplace();
