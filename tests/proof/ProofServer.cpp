@@ -117,8 +117,7 @@ ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray
     TCrowd crowd({server.Client()});
     [&] { QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000); }();
     const ClientResult result = crowd.Results()[0];
-    QString why;
-    [&] { QVERIFY2(ReceivedExactly(result, size, digest, &why), qPrintable(why)); }();
+    CheckExact(result, size, digest);
     return result;
 }
 

@@ -195,13 +195,6 @@ class ProofHostile : public QObject {
         return made;
     }
 
-    static void CheckExact(const std::vector<ClientResult>& results, const TCase& made) {
-        for (const ClientResult& result : results) {
-            QString why;
-            QVERIFY2(ReceivedExactly(result, made.size, made.digest, &why), qPrintable(why));
-        }
-    }
-
     // While the file is gone every connection opens its box inside the box before it: the nesting
     // stops at the bound, the rest wait in the backlog, and each is let go in order.
     void ConnectLoop(TProofServer& server, const TCase& made, const TStrainWatch& watch, QByteArray tag) {
@@ -249,8 +242,8 @@ class ProofHostile : public QObject {
             300000);
         arrivals.join();
         for (const auto& client : clients) {
-            QString why;
-            QVERIFY2(ReceivedExactly(client->Wait(), made.size, made.digest, &why), qPrintable(why));
+            CheckExact(client->Wait(), made.size, made.digest);
+            if (QTest::currentTestFailed()) return;
         }
     }
 
@@ -304,7 +297,7 @@ class ProofHostile : public QObject {
         trickle.bytesPerSecond = 47 * 1000;
         TCrowd crowd({silent, trickle, server.Client()});
         QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 180000);
-        CheckExact(crowd.Results(), made);
+        CheckExact(crowd.Results(), made.size, made.digest);
     }
 
     // Thirty clients queue and Stop is pressed during the first one's pause: the click lands at

@@ -97,10 +97,8 @@ private slots:
         Figure("shared.rss_peak_growth", peakGrowth / double(kMiB), "MiB");
         Figure("shared.rss_peak_growth_bound", ResidentBound(kClients) / double(kMiB), "MiB");
         Figure("shared.copies_of_one_each", kClients * kFileSize / double(kMiB), "MiB");
-        for (const ClientResult& result : results) {
-            QString why;
-            QVERIFY2(ReceivedExactly(result, kFileSize, digest_, &why), qPrintable(why));
-        }
+        CheckExact(results, kFileSize, digest_);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(peakGrowth <= ResidentBound(kClients));
         QCOMPARE(server.ErrorBoxes(), QStringList());
     }
