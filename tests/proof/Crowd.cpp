@@ -1,5 +1,7 @@
 #include "Crowd.h"
 
+#include <QTest>
+
 #include <algorithm>
 
 TCrowd::TCrowd(const std::vector<ClientPlan>& plans) : started_(Clock::now()) {
@@ -38,4 +40,16 @@ bool ReceivedExactly(const ClientResult& result, int64_t size, const QByteArray&
     else
         return true;
     return false;
+}
+
+void CheckExact(const ClientResult& result, int64_t size, const QByteArray& digest) {
+    QString why;
+    QVERIFY2(ReceivedExactly(result, size, digest, &why), qPrintable(why));
+}
+
+void CheckExact(const std::vector<ClientResult>& results, int64_t size, const QByteArray& digest) {
+    for (const ClientResult& result : results) {
+        CheckExact(result, size, digest);
+        if (QTest::currentTestFailed()) return;
+    }
 }

@@ -37,3 +37,8 @@ double MillisecondsBetween(TCrowd::Clock::time_point from, TCrowd::Clock::time_p
 /// Whether `result` is a whole, exact copy of the file with digest `digest`, ended by the server's
 /// orderly close; `why` says what was wrong otherwise.
 bool ReceivedExactly(const ClientResult& result, int64_t size, const QByteArray& digest, QString* why);
+
+/// Checks that `result` is ReceivedExactly; a failed check fails the running test.
+void CheckExact(const ClientResult& result, int64_t size, const QByteArray& digest);
+/// Checks each of `results` in turn and stops at the first that is not.
+void CheckExact(const std::vector<ClientResult>& results, int64_t size, const QByteArray& digest);

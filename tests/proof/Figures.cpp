@@ -1,5 +1,7 @@
 #include "Figures.h"
+
 #include <QFile>
+#include <QTest>
 
 #include <malloc.h>
 #include <signal.h>
@@ -59,6 +61,18 @@ QString DescriptorChange(const QStringList& before) {
     for (const QString& entry : before)
         if (!now.contains(entry)) change << QStringLiteral("- ") + entry;
     return change.join(QStringLiteral("; "));
+}
+
+bool BackAt(const TMark& mark, int timeoutMs) {
+    return QTest::qWaitFor(
+        [&] { return ProgramDescriptors() == mark.descriptors && HeapInUse() - mark.heap < kHeapSlack; },
+        timeoutMs);
+}
+
+QString ChangeSince(const TMark& mark) {
+    return QStringLiteral("descriptors [%1], heap %2 bytes more")
+        .arg(DescriptorChange(mark.descriptors))
+        .arg(HeapInUse() - mark.heap);
 }
 
 int64_t StackInUseHere() {

@@ -26,6 +26,22 @@ QStringList ProgramDescriptors();
 /// The program's descriptors opened ("+") and closed ("-") since `before`.
 QString DescriptorChange(const QStringList& before);
 
+/// What the heap may keep once a server's connections are gone: the log's new lines and the
+/// toolkit's caches, far less than one copy of a test file.
+inline constexpr int64_t kHeapSlack = 1 << 20;
+
+/// The program's descriptors and heap at a moment, to come back to.
+struct TMark {
+    QStringList descriptors = ProgramDescriptors();
+    int64_t heap = HeapInUse();
+};
+
+/// Waits up to `timeoutMs` until the program's descriptors are those of `mark` again and its heap
+/// is within kHeapSlack of it; whether it got there.
+bool BackAt(const TMark& mark, int timeoutMs);
+/// How the program differs from `mark` now: the descriptors opened and closed, and the heap grown.
+QString ChangeSince(const TMark& mark);
+
 /// Bytes of the main thread's stack in use at the caller: from the top of the stack mapping down to
 /// the caller's frame (so, on the main thread only).
 int64_t StackInUseHere();

@@ -117,9 +117,16 @@ ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray
     TCrowd crowd({server.Client()});
     [&] { QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000); }();
     const ClientResult result = crowd.Results()[0];
-    QString why;
-    [&] { QVERIFY2(ReceivedExactly(result, size, digest, &why), qPrintable(why)); }();
+    CheckExact(result, size, digest);
     return result;
+}
+
+void WarmUp(TProofServer& server, const QString& file, int64_t size, const QByteArray& digest) {
+    QVERIFY(server.Start(file));
+    ServeOneReader(server, size, digest);
+    QVERIFY(server.Stop());
+    QTRY_COMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
+    QTest::qWait(100);
 }
 
 double ServingBoundMs(int k, double loadMs) {

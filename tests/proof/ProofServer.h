@@ -66,6 +66,11 @@ private:
 /// the `size` bytes with `digest` and an orderly end (a failed check fails the running test).
 ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray& digest);
 
+/// One whole session, so that what the toolkit and the name lookup open once for good (the file
+/// dialog's watchers, the resolver's files) is open before a baseline is taken: Start with `file`,
+/// ServeOneReader, Stop, and a wait until its connection is gone and a moment more.
+void WarmUp(TProofServer& server, const QString& file, int64_t size, const QByteArray& digest);
+
 /// How long the program may take to announce the k-th of clients that arrive together, and to hand
 /// the last of k its copy: a pause and a load of `loadMs` for each, 50 ms more for each (its name
 /// lookups, its dispatching and its send, on a machine busy with other tests), and 500 ms.

@@ -49,10 +49,8 @@ private slots:
                                   static_cast<int>(timeout.count()));
         const std::vector<ClientResult> results = crowd.Results();
 
-        for (const ClientResult& result : results) {
-            QString why;
-            QVERIFY2(ReceivedExactly(result, kSlowFile, digest, &why), qPrintable(why));
-        }
+        CheckExact(results, kSlowFile, digest);
+        if (QTest::currentTestFailed()) return;
         const ClientResult& fast = results.back();
         const double fastEndMs = MillisecondsBetween(crowd.Started(), fast.endAt);
         Figure("clients.fast_reader_end", fastEndMs, "ms");

@@ -18,9 +18,6 @@ constexpr int kClients = 50;
 // every reset meets a transfer still pending.
 constexpr int64_t kFileSize = 8 << 20;
 constexpr int64_t kResetAfter = 64 << 10;
-// What the heap may keep after Stop: the log's new lines and the toolkit's caches, far less than
-// one copy of the file.
-constexpr int64_t kHeapSlack = 1 << 20;
 
 using Mode = ClientPlan::Mode;
 
@@ -47,16 +44,10 @@ private slots:
 
     void misbehavingClientsHarmNobodyElse() {
         TProofServer server;
-        // One whole session first, so that what the toolkit and the name lookup open once for good
-        // (the file dialog's watchers, the resolver's files) is open before the figures are taken.
-        QVERIFY(server.Start(file_));
-        ServeOneReader(server, kFileSize, digest_);
-        QVERIFY(server.Stop());
-        QTRY_VERIFY(server.Form().ServerSocket1->ActiveConnections() == 0);
-        QTest::qWait(100);
-        const QStringList descriptorsBefore = ProgramDescriptors();
+        WarmUp(server, file_, kFileSize, digest_);
+        if (QTest::currentTestFailed()) return;
+        const TMark before;
         const int allDescriptorsBefore = OpenDescriptors().size();
-        const int64_t heapBefore = HeapInUse();
         const int64_t residentBefore = ResidentBytes();
         const int linesBefore = server.LogLines();
 
@@ -97,11 +88,7 @@ private slots:
 
         QVERIFY(server.Stop());
         // The lingering closes of the last transfers end on their own; the figures wait for them.
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack;
-            },
-            10000);
+        const bool settled = BackAt(before, 10000);
 
         Figure("faults.clients", kClients, "clients");
         Figure("faults.well_behaved_exact", wellBehaved, "clients");
@@ -110,19 +97,17 @@ private slots:
         Figure("faults.error_boxes", boxes.size(), "boxes");
         Figure("faults.serving_time", MillisecondsBetween(crowd.Started(), servedAt), "ms");
         Figure("faults.sigpipe_received", BrokenPipes(), "signals");
-        Figure("faults.descriptors_before_start", descriptorsBefore.size(), "fds");
+        Figure("faults.descriptors_before_start", before.descriptors.size(), "fds");
         Figure("faults.descriptors_after_stop", ProgramDescriptors().size(), "fds");
         Figure("faults.all_descriptors_before_start", allDescriptorsBefore, "fds");
         Figure("faults.all_descriptors_after_stop", OpenDescriptors().size(), "fds");
-        Figure("faults.heap_before_start", heapBefore / 1024.0, "KiB");
+        Figure("faults.heap_before_start", before.heap / 1024.0, "KiB");
         Figure("faults.heap_after_stop", HeapInUse() / 1024.0, "KiB");
         Figure("faults.rss_before_start", residentBefore / 1048576.0, "MiB");
         Figure("faults.rss_with_resets_held", residentServing / 1048576.0, "MiB");
         Figure("faults.rss_after_stop", ResidentBytes() / 1048576.0, "MiB");
         Figure("faults.rss_peak", PeakResidentBytes() / 1048576.0, "MiB");
-        QVERIFY2(settled, qPrintable(QStringLiteral("descriptors [%1], heap %2 bytes more")
-                                         .arg(DescriptorChange(descriptorsBefore))
-                                         .arg(HeapInUse() - heapBefore)));
+        QVERIFY2(settled, qPrintable(ChangeSince(before)));
         QCOMPARE(BrokenPipes(), 0);
     }
 };

@@ -50,8 +50,6 @@ enum class Hostile {
     MarkupName
 };
 
-constexpr int64_t kHeapSlack = 1 << 20;
-
 /// What the program goes through, sampled every few milliseconds on the GUI thread from inside
 /// whichever loop runs there, the innermost box's or pump's included.
 class TStrainWatch {
@@ -198,13 +196,6 @@ class ProofHostile : public QObject {
         return made;
     }
 
-    static void CheckExact(const std::vector<ClientResult>& results, const TCase& made) {
-        for (const ClientResult& result : results) {
-            QString why;
-            QVERIFY2(ReceivedExactly(result, made.size, made.digest, &why), qPrintable(why));
-        }
-    }
-
     // While the file is gone every connection opens its box inside the box before it: the nesting
     // stops at the bound, the rest wait in the backlog, and each is let go in order.
     void ConnectLoop(TProofServer& server, const TCase& made, const TStrainWatch& watch, QByteArray tag) {
@@ -252,8 +243,8 @@ class ProofHostile : public QObject {
             300000);
         arrivals.join();
         for (const auto& client : clients) {
-            QString why;
-            QVERIFY2(ReceivedExactly(client->Wait(), made.size, made.digest, &why), qPrintable(why));
+            CheckExact(client->Wait(), made.size, made.digest);
+            if (QTest::currentTestFailed()) return;
         }
     }
 
@@ -302,7 +293,7 @@ class ProofHostile : public QObject {
         trickle.bytesPerSecond = 47 * 1000;
         TCrowd crowd({silent, trickle, server.Client()});
         QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 180000);
-        CheckExact(crowd.Results(), made);
+        CheckExact(crowd.Results(), made.size, made.digest);
     }
 
     // Thirty clients queue and Stop is pressed during the first one's pause: the click lands at
@@ -371,14 +362,9 @@ private slots:
             "hostile." + QByteArray(QTest::currentDataTag()).replace(' ', '_').replace(",", "");
         const TCase made = MakeFile(name, size);
         TProofServer server;
-        // One whole session first, so that what opens once for good is open before the baseline.
-        QVERIFY(server.Start(made.file));
-        ServeOneReader(server, made.size, made.digest);
-        QVERIFY(server.Stop());
-        QTRY_COMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
-        QTest::qWait(100);
-        const QStringList descriptorsBefore = ProgramDescriptors();
-        const int64_t heapBefore = HeapInUse();
+        WarmUp(server, made.file, made.size, made.digest);
+        if (QTest::currentTestFailed()) return;
+        const TMark before;
 
         QVERIFY(server.Start(made.file));
         const TStrainWatch watch;
@@ -409,11 +395,7 @@ private slots:
         QVERIFY(server.Stop());
         QVERIFY(server.Start(made.file));
         QVERIFY(server.Stop());
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack;
-            },
-            20000);
+        const bool settled = BackAt(before, 20000);
 
         const int64_t quarter = MainStackBytes() / 4;
         Figure(tag + ".nesting_bound", Application->NestingBound(), "levels");
@@ -428,9 +410,7 @@ private slots:
         QVERIFY(watch.MostBoxes() <= Application->NestingBound());
         QVERIFY(StatusBytes("VmStk:") <= quarter);
         QVERIFY(watch.FewestFree() > 0);
-        QVERIFY2(settled, qPrintable(QStringLiteral("descriptors [%1], heap %2 bytes more")
-                                         .arg(DescriptorChange(descriptorsBefore))
-                                         .arg(HeapInUse() - heapBefore)));
+        QVERIFY2(settled, qPrintable(ChangeSince(before)));
         QCOMPARE(BrokenPipes(), 0);
     }
 };

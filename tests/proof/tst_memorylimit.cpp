@@ -87,10 +87,7 @@ private slots:
         Figure("memory.fits_once.file_size", size / 1048576.0, "MiB");
         Figure("memory.fits_once.rss_peak", PeakResidentBytes() / 1048576.0, "MiB");
         QCOMPARE(server.ErrorBoxes(), QStringList());
-        for (const ClientResult& result : results) {
-            QString why;
-            QVERIFY2(ReceivedExactly(result, size, digest, &why), qPrintable(why));
-        }
+        CheckExact(results, size, digest);
     }
 };
 

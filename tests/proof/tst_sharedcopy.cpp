@@ -22,8 +22,6 @@ constexpr int kClients = 20;
 constexpr int kHolders = 3;
 constexpr int64_t kMiB = 1 << 20;
 constexpr int64_t kFileSize = 64 * kMiB;
-// What the heap may keep once the connections are gone: the log's new lines and the toolkit's caches.
-constexpr int64_t kHeapSlack = kMiB;
 
 /// Starts the peak resident set afresh from the current one.
 bool ResetPeakResident() {
@@ -36,21 +34,13 @@ int64_t ResidentBound(int clients) {
     return kFileSize + 64 * kMiB + clients * kMiB;
 }
 
-/// The descriptors and heap of the program at a moment, to come back to.
-struct TMark {
-    QStringList descriptors = ProgramDescriptors();
-    int64_t heap = HeapInUse();
-};
-
 /// Waits until the program is back at `mark`; prints the figures of `name`.
-bool BackAt(const TMark& mark, const QByteArray& name) {
-    const bool settled = QTest::qWaitFor(
-        [&] { return ProgramDescriptors() == mark.descriptors && HeapInUse() - mark.heap < kHeapSlack; },
-        10000);
+bool BackWithFigures(const TMark& mark, const QByteArray& name) {
+    const bool settled = BackAt(mark, 10000);
     Figure(name + ".descriptors_before", mark.descriptors.size(), "fds");
     Figure(name + ".descriptors_after", ProgramDescriptors().size(), "fds");
     Figure(name + ".heap_growth_after", (HeapInUse() - mark.heap) / 1024.0, "KiB");
-    if (!settled) qWarning("descriptors [%s]", qPrintable(DescriptorChange(mark.descriptors)));
+    if (!settled) qWarning("%s", qPrintable(ChangeSince(mark)));
     return settled;
 }
 
@@ -62,16 +52,6 @@ class ProofSharedCopy : public QObject {
     QTemporaryDir scratch_;
     QString file_;
     QByteArray digest_;
-
-    /// One whole session first, so that what the toolkit and the name lookup open once for good is
-    /// open before the figures are taken.
-    void WarmUp(TProofServer& server) {
-        QVERIFY(server.Start(file_));
-        ServeOneReader(server, kFileSize, digest_);
-        QVERIFY(server.Stop());
-        QTRY_VERIFY(server.Form().ServerSocket1->ActiveConnections() == 0);
-        QTest::qWait(100);
-    }
 
     /// Starts `kHolders` slow readers, which keep their connections and so the copy, and waits
     /// until all have been handed their copy; the heap then holds it once.
@@ -99,7 +79,7 @@ private slots:
 
     void clientsTogetherShareOneCopy() {
         TProofServer server;
-        WarmUp(server);
+        WarmUp(server, file_, kFileSize, digest_);
         QVERIFY(server.Start(file_));
         const double loadMs = LoadMilliseconds(file_);
         const auto timeout =
@@ -117,30 +97,28 @@ private slots:
         Figure("shared.rss_peak_growth", peakGrowth / double(kMiB), "MiB");
         Figure("shared.rss_peak_growth_bound", ResidentBound(kClients) / double(kMiB), "MiB");
         Figure("shared.copies_of_one_each", kClients * kFileSize / double(kMiB), "MiB");
-        for (const ClientResult& result : results) {
-            QString why;
-            QVERIFY2(ReceivedExactly(result, kFileSize, digest_, &why), qPrintable(why));
-        }
+        CheckExact(results, kFileSize, digest_);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(peakGrowth <= ResidentBound(kClients));
         QCOMPARE(server.ErrorBoxes(), QStringList());
     }
 
     void stopLetsGoOfASharedCopy() {
         TProofServer server;
-        WarmUp(server);
+        WarmUp(server, file_, kFileSize, digest_);
         const TMark before;
         QVERIFY(server.Start(file_));
         const std::unique_ptr<TCrowd> holders = HoldSharedCopy(server, before, "shared.stop");
         QVERIFY(server.Stop());
         for (const ClientResult& result : holders->Results())
             QVERIFY2(result.orderlyEnd && result.received < kFileSize, qPrintable(result.error));
-        QVERIFY(BackAt(before, "shared.stop"));
+        QVERIFY(BackWithFigures(before, "shared.stop"));
         QCOMPARE(server.ErrorBoxes(), QStringList());
     }
 
     void programEndLetsGoOfASharedCopy() {
         std::optional<TProofServer> server(std::in_place);
-        WarmUp(*server);
+        WarmUp(*server, file_, kFileSize, digest_);
         server.reset();
         const TMark before;
         server.emplace();
@@ -150,7 +128,7 @@ private slots:
         server.reset();
         for (const ClientResult& result : holders->Results())
             QVERIFY2(result.orderlyEnd && result.received < kFileSize, qPrintable(result.error));
-        QVERIFY(BackAt(before, "shared.end"));
+        QVERIFY(BackWithFigures(before, "shared.end"));
     }
 };
 

@@ -17,8 +17,6 @@ namespace {
 
 using Mode = ClientPlan::Mode;
 
-constexpr int64_t kHeapSlack = 1 << 20;
-
 /// The kinds of client, in the order a round cycles through them.
 constexpr Mode kModes[] = {Mode::ReadAll,   Mode::ResetAfter, Mode::ReadAll,          Mode::CloseAtOnce,
                            Mode::SendFirst, Mode::SlowRead,   Mode::SendWhileReading, Mode::ReadAll};
@@ -44,8 +42,7 @@ class ProofSoak : public QObject {
         const int64_t size = (int64_t(4) << 20) + round * 4099;
         const QString file = WritePatternFile(scratch_.filePath(QStringLiteral("soak.bin")), size);
         const QByteArray digest = FileDigest(file);
-        const QStringList descriptorsBefore = ProgramDescriptors();
-        const int64_t heapBefore = HeapInUse();
+        const TMark before;
         const int boxesBefore = server.ErrorBoxes().size();
         const auto started = TCrowd::Clock::now();
         QVERIFY(server.Start(file));
@@ -79,11 +76,7 @@ class ProofSoak : public QObject {
         const int64_t residentServing = ResidentBytes();
         QVERIFY(server.Stop());
         // The lingering closes of the last transfers end on their own; the figures wait for them.
-        const bool settled = QTest::qWaitFor(
-            [&] {
-                return ProgramDescriptors() == descriptorsBefore && HeapInUse() - heapBefore < kHeapSlack;
-            },
-            10000);
+        const bool settled = BackAt(before, 10000);
 
         const QByteArray prefix = "soak.round_" + QByteArray::number(round) + '.';
         Figure(prefix + "clients", clients, "clients");
@@ -91,12 +84,10 @@ class ProofSoak : public QObject {
         Figure(prefix + "resets", resets, "clients");
         Figure(prefix + "time", MillisecondsBetween(started, TCrowd::Clock::now()), "ms");
         Figure(prefix + "descriptors_after_stop", ProgramDescriptors().size(), "fds");
-        Figure(prefix + "heap_growth", (HeapInUse() - heapBefore) / 1024.0, "KiB");
+        Figure(prefix + "heap_growth", (HeapInUse() - before.heap) / 1024.0, "KiB");
         Figure(prefix + "rss_serving", residentServing / 1048576.0, "MiB");
         Figure(prefix + "rss_after_stop", ResidentBytes() / 1048576.0, "MiB");
-        QVERIFY2(settled, qPrintable(QStringLiteral("descriptors [%1], heap %2 bytes more")
-                                         .arg(DescriptorChange(descriptorsBefore))
-                                         .arg(HeapInUse() - heapBefore)));
+        QVERIFY2(settled, qPrintable(ChangeSince(before)));
     }
 
 private slots:
