@@ -2,7 +2,7 @@
 
 #include "DesktopIdentity.h"
 #include "ErrorBox.h"
-#include "Exceptions.h"
+#include "FailureMessage.h"
 #include "MessageSource.h"
 #include "StackBudget.h"
 
@@ -10,7 +10,6 @@
 #include <QScopedValueRollback>
 
 #include <algorithm>
-#include <new>
 #include <optional>
 
 TApplication* Application = nullptr;
@@ -32,23 +31,6 @@ protected:
 private:
     TApplication& application_;
 };
-
-/// The text the error box shows for a failure; none for the silent EAbort.
-std::optional<QString> MessageOf(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const EAbort&) {
-        return std::nullopt;
-    } catch (const Exception& e) {
-        return e.Message();
-    } catch (const std::bad_alloc&) {
-        return QStringLiteral("Out of memory");
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 } // namespace
 
@@ -145,12 +127,15 @@ void TApplication::RemoveMessageSource(TMessageSource* source) {
     std::erase(messageSources_, source);
 }
 
-void TApplication::HandleException(std::exception_ptr failure) noexcept {
-    if (!failure) return;
+bool TApplication::HandleException(std::exception_ptr failure) noexcept {
+    if (!failure) return false;
     try {
-        const std::optional<QString> message = MessageOf(failure);
-        if (message) ShowErrorBox(title_, *message);
+        const std::optional<QString> message = FailureMessage(failure);
+        if (!message) return false;
+        return errorBoxes_.Show(*message, [&] { ShowErrorBox(title_, *message); }) !=
+               TDistinctBoxes::TOutcome::Quiet;
     } catch (...) {
         // Building or showing the box failed (no memory left): nothing better can be done than go on.
+        return false;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AccessKeys.h"
+#include "DistinctBoxes.h"
 #include "HelpViewer.h"
 #include "ModalWindows.h"
 
@@ -62,8 +63,13 @@ public:
     void AddMessageSource(TMessageSource* source);
     void RemoveMessageSource(TMessageSource* source);
 
-    /// The default exception handling: EAbort is dropped, anything else shown in the error box.
-    void HandleException(std::exception_ptr failure) noexcept;
+    /// The default exception handling: EAbort is dropped, anything else shown in the error box, one
+    /// box per distinct text at a time and each text again only after its quiet time
+    /// (TDistinctBoxes). Returns whether the user has the failure before them: its box was shown
+    /// now, or one with the same text is open.
+    bool HandleException(std::exception_ptr failure) noexcept;
+    /// Ends the quiet times of the boxes closed so far: for tests whose cases each start afresh.
+    void ForgetClosedBoxes() { errorBoxes_.ForgetClosed(); }
 
     /// The levels of dispatching running now inside a handler or a modal loop: each pump and each
     /// modal loop (error box, message box, modal form, file dialog) counts one while it runs.
@@ -86,6 +92,7 @@ private:
     QString title_;
     QString helpFile_;
     THelpViewer helpViewer_;
+    TDistinctBoxes errorBoxes_;
     std::vector<TMessageSource*> messageSources_;
     std::vector<std::unique_ptr<QWidget>> forms_; // destroyed before qt_, newest first
     QWidget* mainForm_ = nullptr;

@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cerrno>
 
 TServerWinSocket::TServerWinSocket(TServerSocket& component, TSocketLoop& loop, int port)
     : component_(component), loop_(loop), listener_(OpenListener(port)) {
@@ -58,7 +59,7 @@ void TServerWinSocket::Release(TServerClientWinSocket* client) {
 void TServerWinSocket::HandleNotification(TNotificationKind kind, int error) {
     if (kind != TNotificationKind::Accept) return;
     if (error == 0) return Accept();
-    ReportThenRetry(std::make_exception_ptr(AsyncSocketError(error)));
+    ReportThenRetry(std::make_exception_ptr(AsyncSocketError(error)), kAcceptRetryMs);
 }
 
 void TServerWinSocket::Ready(int fd, uint32_t mask) {
@@ -71,20 +72,33 @@ void TServerWinSocket::WatchListener() {
 }
 
 void TServerWinSocket::Accept() {
-    if (!DescriptorsFree(kDescriptorReserve)) return acceptRetry_.start(kDescriptorRetryMs);
+    if (!DescriptorsFree(kDescriptorReserve)) return WaitForDescriptors();
     TAccepted accepted = AcceptConnection(listener_.Get());
-    if (accepted.error != 0 && !IsTransientAcceptError(accepted.error))
-        return ReportThenRetry(std::make_exception_ptr(SocketApiError(accepted.error, "accept")));
+    if (accepted.error != 0 && !IsTransientAcceptError(accepted.error)) {
+        ReportThenRetry(std::make_exception_ptr(SocketApiError(accepted.error, "accept")), kAcceptRetryMs);
+        return;
+    }
     WatchListener();
     if (accepted.socket.Valid()) Admit(std::move(accepted.socket));
 }
 
-/// The listener stays unwatched while the failure's box is open and for a pause after it: one box
-/// at a time, however long the failure lasts.
-void TServerWinSocket::ReportThenRetry(std::exception_ptr failure) {
+/// Until the user has seen it, the wait is reported at every look: a box of the same text that was
+/// closed a moment ago (before a Stop and Start) keeps the first ones back.
+void TServerWinSocket::WaitForDescriptors() {
+    if (reserveTold_) return acceptRetry_.start(kDescriptorRetryMs);
+    if (ReportThenRetry(std::make_exception_ptr(SocketApiError(EMFILE, "accept")), kDescriptorRetryMs))
+        reserveTold_ = true;
+}
+
+/// The listener stays unwatched while the failure's box is open and for `retryMs` after it: one box
+/// at a time, however long the failure lasts. Returns whether the user has the failure before them
+/// and this listener still lives (Stop during the box ends it).
+bool TServerWinSocket::ReportThenRetry(std::exception_ptr failure, int retryMs) {
     const QPointer<TServerWinSocket> self(this);
-    Application->HandleException(failure);
-    if (self) acceptRetry_.start(kAcceptRetryMs); // Stop during the box ends the listener
+    const bool told = Application->HandleException(failure);
+    if (!self) return false;
+    acceptRetry_.start(retryMs);
+    return told;
 }
 
 /// An exception escaping OnClientConnect releases the connection at once, silently, before it goes

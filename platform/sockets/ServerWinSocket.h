@@ -22,7 +22,9 @@ class TSocketLoop;
 ///
 /// Clients wait in the backlog, unaccepted, while the handlers nest as deep as the application
 /// allows (the queue holds the accept back) and while fewer than kDescriptorReserve descriptors are
-/// free (the listener stays unwatched and looks again every kDescriptorRetryMs).
+/// free (the listener stays unwatched and looks again every kDescriptorRetryMs). The first such wait
+/// of a listener is shown to the user as a failed accept ("Too many open files"): a table too small
+/// to serve must not pass for a port that nobody calls.
 class TServerWinSocket : public TNotificationTarget, private TPollable {
 public:
     /// After a failed accept has been reported, nothing is accepted until its box is closed and this
@@ -47,7 +49,8 @@ private:
     void Ready(int fd, uint32_t mask) override;
     void WatchListener();
     void Accept();
-    void ReportThenRetry(std::exception_ptr failure);
+    void WaitForDescriptors();
+    bool ReportThenRetry(std::exception_ptr failure, int retryMs);
     void Admit(TFileDescriptor socket);
 
     TServerSocket& component_;
@@ -55,4 +58,5 @@ private:
     TFileDescriptor listener_;
     std::vector<std::unique_ptr<TServerClientWinSocket>> connections_;
     QTimer acceptRetry_;
+    bool reserveTold_ = false; // the user has seen the box of a wait for descriptors
 };

@@ -1,5 +1,6 @@
 // Serving the test file from the real main window to real clients on loopback: what each client
 // receives and when, and what the window shows meanwhile, on every path a connection can take.
+#include "Application.h"
 #include "Label.h"
 #include "LoopbackPeer.h"
 #include "Memo.h"
@@ -233,6 +234,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         watch_ = std::make_unique<TServingWatch>(*form_);
         user_ = std::make_unique<ModalAnswerer>();
+        Application->ForgetClosedBoxes(); // each case's failures are its own
     }
     void cleanup() {
         watch_.reset();
@@ -363,8 +365,9 @@ private slots:
         QCOMPARE(Boxes(), QStringList());
     }
 
-    // A test file that cannot be loaded any more: every client is let go at once, nothing logged,
-    // one box each; once the file is back the listener serves again.
+    // A test file that cannot be loaded any more: every client is let go at once, nothing logged; the
+    // first one's box is the only one, the second failing within its quiet time. Once the file is
+    // back the listener serves again.
     void unloadableFile_data() {
         QTest::addColumn<QString>("spoil");
         QTest::addColumn<QString>("message"); // %1: the path
@@ -410,7 +413,7 @@ private slots:
             QVERIFY(FirstSign(result) - result.connectedAt < kPause);
         }
         const QString box = "DefaultErrorBox: Vantrel Server: " + QString(message).replace("%1", path);
-        QTRY_COMPARE(Boxes(), (QStringList{box, box}));
+        QTRY_COMPARE(Boxes(), QStringList{box});
         QCOMPARE(watch_->LogLines(), QStringList());
         QCOMPARE(form_->Label1->Caption(), before);
         QCOMPARE(form_->ServerSocket1->ActiveConnections(), 0);

@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "DistinctBoxes.h"
 #include "ErrorBox.h"
 #include "Exceptions.h"
 #include "Guard.h"
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QTest>
 
+#include <new>
 #include <stdexcept>
 
 class TestErrorBox : public QObject {
@@ -111,25 +113,82 @@ private slots:
         QCOMPARE(Application->NestingLevel(), 0);
     }
 
-    void failureInsideAnOpenBoxOpensItsOwnBox() {
-        QStringList closed;
+    // While a box is open another handler fails: a failure of another text opens its own box on top,
+    // one of the same text none, however often it comes.
+    void failureInsideAnOpenBox_data() {
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QStringList>("closed");
+        QTest::newRow("other text nests")
+            << "inner" << QStringList{"outer.", "inner."} << QStringList{"inner.", "outer."};
+        QTest::newRow("same text opens none")
+            << "outer twice" << QStringList{"outer twice."} << QStringList{"outer twice."};
+    }
+    void failureInsideAnOpenBox() {
+        QFETCH(QString, inner);
+        QFETCH(QStringList, boxes);
+        QFETCH(QStringList, closed);
+        const QString outer = inner == QStringLiteral("inner") ? QStringLiteral("outer") : inner;
+        QStringList closedInOrder;
         ModalAnswerer answerer([&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
-            if (box->text() == QStringLiteral("outer.")) {
-                // While the outer box waits, another handler fails: its box opens on top.
-                QTimer::singleShot(0, box, [&closed, box] {
-                    Guarded([] { throw Exception(QStringLiteral("inner")); });
-                    closed << box->text();
+            if (box->text() == outer + u'.') {
+                QTimer::singleShot(0, box, [&closedInOrder, box, inner] {
+                    for (int failure = 0; failure < 3; ++failure)
+                        Guarded([&] { throw Exception(inner); });
+                    closedInOrder << box->text();
                     box->button(QMessageBox::Ok)->click();
                 });
             } else {
-                closed << box->text();
+                closedInOrder << box->text();
                 box->button(QMessageBox::Ok)->click();
             }
         });
-        Guarded([] { throw Exception(QStringLiteral("outer")); });
-        QCOMPARE(answerer.Texts(), (QStringList{"outer.", "inner."}));
-        QCOMPARE(closed, (QStringList{"inner.", "outer."}));
+        Guarded([&] { throw Exception(outer); });
+        QCOMPARE(answerer.Texts(), boxes);
+        QCOMPARE(closedInOrder, closed);
+    }
+
+    // Right after its box closed, the same failure shows nothing, other texts show at once; the
+    // program's quiet time holds for every box that goes through the default error handling.
+    void sameTextRightAfterItsBoxShowsNothing() {
+        ModalAnswerer answerer;
+        Guarded([] { throw Exception(QStringLiteral("storm")); });
+        Guarded([] { throw Exception(QStringLiteral("storm")); });
+        Guarded([] { throw Exception(QStringLiteral("calm")); });
+        QCOMPARE(answerer.Texts(), (QStringList{"storm.", "calm."}));
+    }
+
+    // The quiet time counts from the box's closing, and a text is kept back only for it.
+    void textShowsAgainAfterItsQuietTime() {
+        using namespace std::chrono_literals;
+        TDistinctBoxes rule(300ms);
+        TDistinctBoxes::Clock::time_point closed{};
+        int shown = 0;
+        const auto show = [&] {
+            ++shown;
+            closed = TDistinctBoxes::Clock::now();
+        };
+        QCOMPARE(rule.Show(QStringLiteral("a"), show), TDistinctBoxes::TOutcome::Shown);
+        QCOMPARE(rule.Show(QStringLiteral("a"), show), TDistinctBoxes::TOutcome::Quiet);
+        const TDistinctBoxes::Clock::time_point firstClosed = closed;
+        QCOMPARE(rule.Show(QStringLiteral("b"), show), TDistinctBoxes::TOutcome::Shown);
+        QTRY_COMPARE((rule.Show(QStringLiteral("a"), show), shown), 3); // asked until it shows
+        QCOMPARE(rule.Show(QStringLiteral("a"), show), TDistinctBoxes::TOutcome::Quiet);
+        QVERIFY(closed - firstClosed >= 300ms);
+    }
+
+    // A failure while showing its box (no memory for it) still starts the quiet time and lets the
+    // text open again later: nothing stays marked open.
+    void failedShowStillEndsTheBox() {
+        using namespace std::chrono_literals;
+        TDistinctBoxes rule(50ms);
+        QVERIFY_THROWS_EXCEPTION(std::bad_alloc,
+                                 rule.Show(QStringLiteral("a"), [] { throw std::bad_alloc(); }));
+        int shown = 0;
+        const auto show = [&] { ++shown; };
+        QCOMPARE(rule.Show(QStringLiteral("a"), show), TDistinctBoxes::TOutcome::Quiet);
+        QTRY_COMPARE((rule.Show(QStringLiteral("a"), show), shown), 1);
     }
 };
 

@@ -1,5 +1,6 @@
 #include "ProofServer.h"
 
+#include "Application.h"
 #include "BitBtn.h"
 #include "Crowd.h"
 #include "Memo.h"
@@ -27,6 +28,7 @@ TProofServer::TProofServer()
                      [this](int, int, int added) {
                          if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
                      });
+    Application->ForgetClosedBoxes(); // each case's failures are its own
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     // Runs inside the innermost box's loop, where the held boxes wait.

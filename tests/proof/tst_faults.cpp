@@ -65,7 +65,9 @@ private slots:
         const int expectedLines = linesBefore + 3 * (wellBehaved + closers) + 2 * resets;
         const int timeoutMs = static_cast<int>(plans.front().timeout.count());
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), expectedLines, timeoutMs);
-        QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), resets, 10000);
+        // Resets are shown, but one box of a text at a time and again only after its quiet time.
+        QTRY_VERIFY_WITH_TIMEOUT(!server.ErrorBoxes().isEmpty(), 10000);
+        QVERIFY(server.ErrorBoxes().size() <= resets);
         const std::vector<ClientResult> results = crowd.Results();
         const auto servedAt = TCrowd::Clock::now();
 

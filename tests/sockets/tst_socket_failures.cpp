@@ -63,6 +63,7 @@ std::atomic<int> injectedPollError{0};
 struct TListenerRig {
     explicit TListenerRig(ModalAnswerer::Answer answer = {}) : answerer(std::move(answer)) {
         server.SetPort(FreePort());
+        Application->ForgetClosedBoxes(); // each case's failures are its own
     }
     /// Each write event adds "write" to the log.
     void LogWrites() {
@@ -461,8 +462,8 @@ private slots:
         QCOMPARE(reads, 1);
     }
 
-    // A full table makes the listener wait, without a box, until descriptors come free: a client
-    // must never take the descriptor that the program's own work needs next.
+    // A full table makes the listener wait until descriptors come free: a client must never take the
+    // descriptor that the program's own work needs next. The wait is told once, as a failed accept.
     void fullTableHoldsClientsInTheBacklog() {
         TListenerRig rig;
         auto& [answerer, server, log] = rig;
@@ -480,13 +481,15 @@ private slots:
         while (FreeDescriptors() > kDescriptorReserve - 2)
             fillers.emplace_back(::open("/dev/null", O_RDONLY | O_CLOEXEC));
         TLoopbackPeer peer(server.Port()); // waits in the backlog
+        const QStringList told{
+            QStringLiteral("Windows socket error: Too many open files (%1), on API 'accept'").arg(EMFILE)};
+        QTRY_COMPARE(answerer.Texts(), told);
         QTest::qWait(3 * TServerWinSocket::kDescriptorRetryMs);
         QCOMPARE(connects, 0);
-        QCOMPARE(answerer.Texts(), QStringList());
         fillers.clear();
         QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
         QVERIFY(fileOpened);
-        QCOMPARE(answerer.Texts(), QStringList());
+        QCOMPARE(answerer.Texts(), told);
     }
 
     // Accept itself failing, for as long as it fails: one box at a time, each retry only after the
