@@ -2,11 +2,16 @@
 
 #include "Application.h"
 #include "DescriptorLimit.h"
+#include "FailureMessage.h"
+#include "ProcessSignals.h"
 
 #include <QIcon>
 
-int main(int argc, char* argv[]) {
-    RaiseDescriptorLimit(); // the table is shared with the clients, whom the listener keeps to a reserve
+#include <cstdio>
+
+namespace {
+
+int RunProgram(int argc, char* argv[]) {
     TApplication application(argc, argv);
     Application->Initialize();
     // The icon of every window the program opens; the About window draws it as well.
@@ -17,4 +22,20 @@ int main(int argc, char* argv[]) {
     Application->CreateForm(Form1);
     Application->Run();
     return 0;
+}
+
+} // namespace
+
+// Every handler runs guarded; what escapes here failed before the message loop ran or after it,
+// where no box can be shown.
+int main(int argc, char* argv[]) {
+    GuardProcessSignals();
+    RaiseDescriptorLimit(); // the table is shared with the clients, whom the listener keeps to a reserve
+    try {
+        return RunProgram(argc, argv);
+    } catch (...) {
+        const QString message = FailureMessage(std::current_exception()).value_or(QStringLiteral("aborted"));
+        std::fprintf(stderr, "%s: ended by a failure: %s\n", argv[0], qPrintable(message));
+        return 1;
+    }
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+/// The signals whose default action would end the program without a word.
+///
+/// SIGPIPE (a write to a peer or a pipe that has gone, the X server's connection among them) and
+/// SIGXFSZ (a write past the file-size limit, by the toolkit's settings or caches) are ignored: the
+/// call fails with EPIPE or EFBIG instead, and whoever made it reports that as any failed write.
+///
+/// Every other signal that ends a process by default and that nothing of ours sends in the course of
+/// things (a hang-up, a termination request, the CPU time limit, a timer or I/O signal nobody armed)
+/// gets a handler that writes on stderr which signal ended the program and then ends it by that
+/// same signal, so that the exit status tells it too. The faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
+/// SIGABRT, SIGTRAP, SIGSYS) keep their default: they leave a core and the kernel's log line, and the
+/// sanitizer build reports them itself.
+///
+/// Call once, at the very start of the program, before any thread runs.
+void GuardProcessSignals();
+
+/// For a child process, between fork and exec: the dispositions that GuardProcessSignals ignored
+/// back at their defaults (handlers do not survive exec; ignored signals would).
+void RestoreDefaultSignals();
