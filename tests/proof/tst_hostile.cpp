@@ -1,6 +1,7 @@
 // Hostile clients beside well-behaved ones, against the real main window: a connection loop while
 // the test file is unreadable, clients arriving faster than they are served, held resets in a small
-// descriptor table, slow talking readers, Stop while clients queue, and a file name with markup.
+// descriptor table, slow talking readers, Stop while clients queue, a file name with markup, floods
+// of failing connections that a user meets with Stop, and a table too small to serve.
 // Each case checks that the program lives on and serves, that the well-behaved clients get the
 // exact file, and that after Stop its descriptors and heap are back at their baseline; the strain
 // reached (nesting, boxes, stack, free descriptors) is printed as FIGURE lines.
@@ -20,6 +21,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,6 +34,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <thread>
 
@@ -47,7 +50,10 @@ enum class Hostile {
     ResetsInSmallTable,
     SlowTalkers,
     StopWhileQueued,
-    MarkupName
+    MarkupName,
+    UnreadableFlood,
+    ResetFlood,
+    TooSmallTable
 };
 
 /// What the program goes through, sampled every few milliseconds on the GUI thread from inside
@@ -143,6 +149,72 @@ void WhenDue(QObject* context, std::function<bool()> due, std::function<void()> 
     timer->start(5);
 }
 
+/// A user who has let the boxes be (they are held) until `when`, then closes what is on screen,
+/// answers each box that comes later, and presses Stop a quarter of a second after the last box
+/// went. The click comes from outside the GUI thread, as the window system's do, and is handled
+/// whenever that thread next takes input; if a box has come up meanwhile and blocks the window, the
+/// click is made again.
+class TUserAtStop {
+public:
+    TUserAtStop(TProofServer& server, std::function<bool()> when) : server_(server) {
+        WhenDue(&context_, std::move(when), [this] {
+            server_.HoldErrorBoxes(false);
+            WhenDue(
+                &context_, [] { return TProofServer::OpenErrorBoxes() == 0; },
+                [this] { presser_ = std::thread([this] { PressLater(); }); });
+        });
+    }
+    ~TUserAtStop() {
+        if (presser_.joinable()) presser_.join();
+    }
+
+    bool Stopped() const { return stopped_ != Clock::time_point{}; }
+    double MillisecondsToStop() const { return MillisecondsBetween(pressed_, stopped_); }
+
+private:
+    void PressLater() {
+        std::this_thread::sleep_for(250ms);
+        pressed_ = Clock::now();
+        QMetaObject::invokeMethod(
+            &context_, [this] { Press(); }, Qt::QueuedConnection);
+    }
+    void Press() {
+        if (QApplication::activeModalWidget()) return QTimer::singleShot(5, &context_, [this] { Press(); });
+        server_.Form().btnOperate->click();
+        stopped_ = Clock::now();
+    }
+
+    TProofServer& server_;
+    QObject context_;
+    std::thread presser_;
+    Clock::time_point pressed_{};
+    Clock::time_point stopped_{};
+};
+
+/// How many different texts `texts` holds.
+int DistinctCount(const QStringList& texts) {
+    return static_cast<int>(QSet<QString>(texts.begin(), texts.end()).size());
+}
+
+/// The floods of the script tests, each in a process of its own so that the program runs alone:
+/// "close" connects and closes again in a loop for `seconds`; "reset" starts `kResetFlood` clients at
+/// once that reset after the first byte, and waits for them. Clients that arrive together nest, so
+/// that their first bytes, and their resets, come together once the last one's pause has passed.
+constexpr int kResetFlood = 16;
+int RunFlood(int port, int seconds, std::string_view kind) {
+    if (kind == "close") {
+        const TConnectLoop loop(port, std::numeric_limits<int>::max(), std::chrono::seconds(seconds));
+        return 0;
+    }
+    ClientPlan plan;
+    plan.mode = Mode::ResetAfter;
+    plan.port = static_cast<quint16>(port);
+    plan.bytes = 1;
+    plan.timeout = std::chrono::seconds(seconds);
+    TCrowd(std::vector<ClientPlan>(kResetFlood, plan)).Results();
+    return 0;
+}
+
 /// The crowd of the small-table case, run in a child process so that its sockets do not count in
 /// the program's table: `good` readers and `resets` clients that reset after `resetAfter` bytes.
 /// Prints one line per client: "ok", or what was wrong.
@@ -196,8 +268,8 @@ class ProofHostile : public QObject {
         return made;
     }
 
-    // While the file is gone every connection opens its box inside the box before it: the nesting
-    // stops at the bound, the rest wait in the backlog, and each is let go in order.
+    // While the file is gone every connection fails: the first one's box stays open until the loop
+    // ends, and every failure behind it is let go at once without a box of its own.
     void ConnectLoop(TProofServer& server, const TCase& made, const TStrainWatch& watch, QByteArray tag) {
         const QString away = made.file + QStringLiteral(".away");
         QVERIFY(QFile::rename(made.file, away));
@@ -219,7 +291,7 @@ class ProofHostile : public QObject {
         Figure(tag + ".connections_made", loop.Connected(), "connections");
         Figure(tag + ".error_boxes", server.ErrorBoxes().size(), "boxes");
         QCOMPARE(last->Results().front().received, 0);
-        QCOMPARE(watch.MostBoxes(), Application->NestingBound()); // the boxes nested up to the bound
+        QCOMPARE(watch.MostBoxes(), 1);
     }
 
     // Clients keep arriving faster than one a second: each nests inside the one before it, up to
@@ -273,7 +345,7 @@ class ProofHostile : public QObject {
         QCOMPARE(lines.size(), kGood + kResets);
         for (const QString& line : lines)
             QVERIFY2(line.endsWith(QStringLiteral(" ok")), qPrintable(line));
-        QTRY_COMPARE(server.ErrorBoxes().size(), kResets);
+        QTRY_VERIFY(!server.ErrorBoxes().isEmpty());
         for (const QString& box : server.ErrorBoxes())
             QVERIFY2(IsResetBox(box), qPrintable(box));
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), kResets);
@@ -337,6 +409,86 @@ class ProofHostile : public QObject {
         QVERIFY(QFile::rename(away, made.file));
     }
 
+    // The user looked away while a flood of failing connections ran, then closes what is on screen
+    // and presses Stop: the listener closes within 2 s.
+    void CheckStopReached(TProofServer& server, const TUserAtStop& user, const QByteArray& tag) {
+        QTRY_VERIFY_WITH_TIMEOUT(user.Stopped(), 30000);
+        QVERIFY(!server.Form().ServerSocket1->Active());
+        Figure(tag + ".time_to_stop", user.MillisecondsToStop(), "ms");
+        QVERIFY2(user.MillisecondsToStop() <= 2000, qPrintable(QString::number(user.MillisecondsToStop())));
+    }
+
+    // A connect/close flood while the file is unreadable: one "Cannot open file" box, whatever the
+    // number of connections that fail behind it, and Stop within reach once it is closed.
+    void UnreadableFlood(TProofServer& server, const TCase& made, QByteArray tag) {
+        const QString away = made.file + QStringLiteral(".away");
+        QVERIFY(QFile::rename(made.file, away));
+        server.HoldErrorBoxes(true);
+        const TConnectLoop loop(server.Port(), 20000, 3s);
+        const auto started = Clock::now();
+        const TUserAtStop user(
+            server, [&] { return Clock::now() - started > 1500ms && TProofServer::OpenErrorBoxes() > 0; });
+        CheckStopReached(server, user, tag);
+        QTRY_VERIFY_WITH_TIMEOUT(loop.Finished(), 30000);
+        Figure(tag + ".connections_tried", loop.Tried(), "connections");
+        QVERIFY(QFile::rename(away, made.file));
+        QCOMPARE(DistinctCount(server.ErrorBoxes()), 1);
+    }
+
+    // Clients that reset after the first byte, all at once with good ones among them: one box of
+    // each text however many reset, Stop within reach once they are closed, and each good client
+    // got the exact file or, queued at Stop, nothing.
+    void ResetFlood(TProofServer& server, const TCase& made, QByteArray tag) {
+        std::vector<ClientPlan> plans;
+        for (int client = 0; client < kResetFlood; ++client) {
+            plans.push_back(server.Client(client % 4 == 3 ? Mode::ReadAll : Mode::ResetAfter, 120s));
+            plans.back().bytes = 1;
+        }
+        server.HoldErrorBoxes(true);
+        TCrowd crowd(plans);
+        const TUserAtStop user(server, [&] {
+            return Clock::now() - crowd.Started() > 5s && TProofServer::OpenErrorBoxes() > 0;
+        });
+        CheckStopReached(server, user, tag);
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 150000);
+        const std::vector<ClientResult> results = crowd.Results();
+        for (std::size_t client = 0; client < plans.size(); ++client)
+            if (plans[client].mode == Mode::ReadAll && results[client].received > 0)
+                CheckExact(results[client], made.size, made.digest);
+        for (const QString& box : server.ErrorBoxes())
+            QVERIFY2(IsResetBox(box) || box.endsWith(QStringLiteral("on API 'getpeername'")),
+                     qPrintable(box));
+        Figure(tag + ".error_boxes", server.ErrorBoxes().size(), "boxes");
+    }
+
+    // Fewer descriptors free than the reserve: clients wait, and each Start tells the user once, as
+    // a failed accept; when the table has room again the waiting clients are served.
+    void TooSmallTable(TProofServer& server, const TCase& made) {
+        const QString told =
+            QStringLiteral("Windows socket error: Too many open files (%1), on API 'accept'").arg(EMFILE);
+        const auto lowered = [] {
+            return std::make_unique<TLoweredLimit>(
+                RLIMIT_NOFILE, static_cast<rlim_t>(OpenDescriptorCount() + kDescriptorReserve / 2));
+        };
+        auto limit = lowered();
+        TCrowd dropped({server.Client(), server.Client()});
+        QTRY_COMPARE(server.ErrorBoxes(), QStringList{told});
+        limit.reset(); // the dialogs of Start take descriptors of their own
+        QVERIFY(server.Stop());
+        QVERIFY(server.Start(made.file));
+        limit = lowered();
+        TCrowd waiting({server.Client(), server.Client()});
+        // Told again for this Start once the first box's quiet time is over, and only once however
+        // often the listener looks meanwhile.
+        QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes(), (QStringList{told, told}), 10000);
+        limit.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(waiting.Finished(), 20000);
+        CheckExact(waiting.Results(), made.size, made.digest);
+        for (const ClientResult& result : dropped.Results())
+            QCOMPARE(result.received, 0); // queued at Stop
+        QCOMPARE(server.ErrorBoxes(), (QStringList{told, told}));
+    }
+
 private slots:
     void initTestCase() { CountBrokenPipes(); }
 
@@ -353,6 +505,11 @@ private slots:
         QTest::newRow("stop while thirty queue")
             << Hostile::StopWhileQueued << "queue.bin" << qint64(64 << 10);
         QTest::newRow("file name with markup") << Hostile::MarkupName << "<b>x" << qint64(1 << 10);
+        QTest::newRow("unreadable file flood, then Stop")
+            << Hostile::UnreadableFlood << "flood.bin" << qint64(64 << 10);
+        QTest::newRow("reset flood, then Stop") << Hostile::ResetFlood << "resets.bin" << qint64(8 << 20);
+        QTest::newRow("table too small to serve")
+            << Hostile::TooSmallTable << "small.bin" << qint64(64 << 10);
     }
     void hostileClients() {
         QFETCH(Hostile, hostile);
@@ -387,6 +544,15 @@ private slots:
         case Hostile::MarkupName:
             MarkupName(server, made);
             break;
+        case Hostile::UnreadableFlood:
+            UnreadableFlood(server, made, tag);
+            break;
+        case Hostile::ResetFlood:
+            ResetFlood(server, made, tag);
+            break;
+        case Hostile::TooSmallTable:
+            TooSmallTable(server, made);
+            break;
         }
         if (QTest::currentTestFailed()) return;
         // Still alive and serving, and Start and Stop work after it all.
@@ -408,6 +574,7 @@ private slots:
         Figure(tag + ".descriptors_free_at_lowest", watch.FewestFree(), "fds");
         QVERIFY(watch.Deepest() <= Application->NestingBound());
         QVERIFY(watch.MostBoxes() <= Application->NestingBound());
+        QVERIFY(watch.MostBoxes() <= DistinctCount(server.ErrorBoxes())); // one box open per text
         QVERIFY(StatusBytes("VmStk:") <= quarter);
         QVERIFY(watch.FewestFree() > 0);
         QVERIFY2(settled, qPrintable(ChangeSince(before)));
@@ -421,6 +588,8 @@ int main(int argc, char* argv[]) {
         return RunCrowd(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoll(argv[5]),
                         QString::fromLocal8Bit(argv[6]));
     }
+    if (argc == 5 && std::string_view(argv[1]) == "flood")
+        return RunFlood(std::atoi(argv[2]), std::atoi(argv[3]), argv[4]);
     TApplication application(argc, argv);
     Application->SetTitle(QStringLiteral("Vantrel Server"));
     ProofHostile test;

@@ -6,6 +6,7 @@
 #include <QMessageBox>
 
 ModalAnswerer::ModalAnswerer(Answer answer) : answer_(std::move(answer)) {
+    qApp->installEventFilter(this);
     connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::Poll);
     timer_.start(10);
 }
@@ -17,12 +18,27 @@ QStringList ModalAnswerer::Texts() const {
     return texts;
 }
 
+bool ModalAnswerer::eventFilter(QObject* receiver, QEvent* event) {
+    if (event->type() == QEvent::Show && receiver->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(receiver);
+        if (widget->isWindow() && widget->isModal()) Record(widget);
+    }
+    return false;
+}
+
+void ModalAnswerer::Record(QWidget* modal) {
+    if (recorded_.contains(modal)) return;
+    recorded_.append(modal);
+    auto* box = qobject_cast<QMessageBox*>(modal);
+    seen_.append({modal->objectName(), modal->windowTitle(), box ? box->text() : QString()});
+}
+
 void ModalAnswerer::Poll() {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible() || answered_.contains(modal)) return;
     answered_.append(modal);
+    Record(modal);
     auto* box = qobject_cast<QMessageBox*>(modal);
-    seen_.append({modal->objectName(), modal->windowTitle(), box ? box->text() : QString()});
     if (answer_) {
         answer_(modal);
     } else if (box && box->button(QMessageBox::Ok)) {
