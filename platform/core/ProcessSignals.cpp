@@ -26,7 +26,7 @@ void Report(int signal) {
 }
 
 void SetDisposition(int signal, void (*handler)(int), int flags) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     action.sa_flags = flags;
     sigemptyset(&action.sa_mask);

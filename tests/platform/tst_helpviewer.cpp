@@ -1,4 +1,5 @@
 #include "HelpViewer.h"
+#include "ProcessSignals.h"
 #include "TestMain.h"
 #include "VisibleWindows.h"
 
@@ -9,6 +10,8 @@
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 /// The help viewer with the real desktop tools (xdg-mime, xdg-open) on no particular desktop, in
 /// folders of the test's own: its data folder holds the system's MIME database and only the test's
@@ -147,6 +150,32 @@ private slots:
         QTRY_COMPARE(opened(), helpFile);
         QTest::qWait(300);
         QVERIFY(Windows().isEmpty());
+    }
+
+    // The program ignores SIGPIPE and SIGXFSZ for itself; the application it starts must not inherit
+    // that, or its writes to a closed pipe would fail where they end it elsewhere.
+    void theApplicationGetsTheDefaultSignals() {
+        GuardProcessSignals();
+        const QString record = dir_.filePath(QStringLiteral("ignored"));
+        const QString reader = dir_.filePath(QStringLiteral("reader"));
+        QFile script(reader);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\nsed -n 's/^SigIgn:\\s*//p' /proc/self/status > '%1'\n")
+                         .arg(record)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(script.permissions() | QFile::ExeOwner);
+        MakeDefaultApplication(reader);
+        QVERIFY(viewer_.ShowContents(HelpFile(QStringLiteral("signals"), true)));
+        const auto written = [&record] {
+            QFile file(record);
+            return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+        };
+        QTRY_VERIFY(!written().isEmpty());
+        bool read = false;
+        const qulonglong ignored = written().toULongLong(&read, 16);
+        QVERIFY(read);
+        QCOMPARE(ignored & ((1ULL << (SIGPIPE - 1)) | (1ULL << (SIGXFSZ - 1))), 0ULL);
     }
 
     void oneWindowPerHelpFileWithTheNewestReport() {

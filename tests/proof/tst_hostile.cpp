@@ -191,6 +191,11 @@ private:
     Clock::time_point stopped_{};
 };
 
+/// The box of a listener that waits for the descriptor reserve.
+QString TooManyOpenFilesBox() {
+    return QStringLiteral("Windows socket error: Too many open files (%1), on API 'accept'").arg(EMFILE);
+}
+
 /// How many different texts `texts` holds.
 int DistinctCount(const QStringList& texts) {
     return static_cast<int>(QSet<QString>(texts.begin(), texts.end()).size());
@@ -346,8 +351,11 @@ class ProofHostile : public QObject {
         for (const QString& line : lines)
             QVERIFY2(line.endsWith(QStringLiteral(" ok")), qPrintable(line));
         QTRY_VERIFY(!server.ErrorBoxes().isEmpty());
+        // The resets, and once the reserve is short the wait it causes, told once.
+        const QString reserve = TooManyOpenFilesBox();
         for (const QString& box : server.ErrorBoxes())
-            QVERIFY2(IsResetBox(box), qPrintable(box));
+            QVERIFY2(IsResetBox(box) || box == reserve, qPrintable(box));
+        QVERIFY(server.ErrorBoxes().count(reserve) <= 1);
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), kResets);
         ServeOneReader(server, made.size, made.digest); // with the resets still held
     }
@@ -464,8 +472,7 @@ class ProofHostile : public QObject {
     // Fewer descriptors free than the reserve: clients wait, and each Start tells the user once, as
     // a failed accept; when the table has room again the waiting clients are served.
     void TooSmallTable(TProofServer& server, const TCase& made) {
-        const QString told =
-            QStringLiteral("Windows socket error: Too many open files (%1), on API 'accept'").arg(EMFILE);
+        const QString told = TooManyOpenFilesBox();
         const auto lowered = [] {
             return std::make_unique<TLoweredLimit>(
                 RLIMIT_NOFILE, static_cast<rlim_t>(OpenDescriptorCount() + kDescriptorReserve / 2));
