@@ -8,9 +8,9 @@
 #include <set>
 
 /// Keeps one failure that repeats from burying the user in boxes: at most one box per distinct text
-/// is open, and once it is closed the same text shows again only after kQuietTime. Different texts
-/// still get boxes of their own, nested. What a kept-back box would have said is dropped: the
-/// failure itself has been handled by its caller all the same.
+/// is open, and once it is closed the same text shows again only after a quiet time (kQuietTime in
+/// the program). Different texts still get boxes of their own, nested. What a kept-back box would
+/// have said is dropped: the failure itself has been handled by its caller all the same.
 class TDistinctBoxes {
 public:
     using Clock = std::chrono::steady_clock;
