@@ -50,8 +50,8 @@ public:
         options.tries = 1;
         options.lookups = const_cast<char*>("fb"); // /etc/hosts, then DNS, as nsswitch's default
         ready_ = library == ARES_SUCCESS &&
-                 ares_init_options(&channel_, &options, ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_LOOKUPS) ==
-                     ARES_SUCCESS;
+                 ares_init_options(&channel_, &options,
+                                   ARES_OPT_TIMEOUTMS | ARES_OPT_TRIES | ARES_OPT_LOOKUPS) == ARES_SUCCESS;
     }
     ~TResolverChannel() {
         if (ready_) ares_destroy(channel_);
@@ -100,8 +100,11 @@ private:
     }
 
     int Timeout(Clock::time_point deadline) const {
-        const auto left = std::max(std::chrono::microseconds(0), std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()));
-        timeval most{static_cast<time_t>(left.count() / 1000000), static_cast<suseconds_t>(left.count() % 1000000)};
+        const auto left =
+            std::max(std::chrono::microseconds(0),
+                     std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()));
+        timeval most{static_cast<time_t>(left.count() / 1000000),
+                     static_cast<suseconds_t>(left.count() % 1000000)};
         timeval next{};
         return std::max(0, MillisecondsUntil(*ares_timeout(channel_, &most, &next)));
     }
