@@ -42,15 +42,17 @@ QByteArray Labels(const QByteArray& name) {
 
 QByteArray Reply(const QByteArray& query, const QByteArray& question, const TTestNameServer::TReply& reply) {
     const bool named = reply.kind == TTestNameServer::TReply::Kind::Name;
-    QByteArray packet = query.left(2); // its id
-    AppendShort(packet, named ? 0x8180 : 0x8183); // a recursive answer, or "no such name"
+    // Its id, then the flags of a recursive answer or of "no such name".
+    QByteArray packet = query.left(2);
+    AppendShort(packet, named ? 0x8180 : 0x8183);
     for (const int count : {1, named ? 1 : 0, 0, 0})
         AppendShort(packet, count);
     packet.append(question);
     if (!named) return packet;
     const QByteArray data = Labels(reply.name);
-    packet.append("\xc0\x0c", 2); // the question's name
-    for (const int field : {12, 1, 0, 60, int(data.size())}) // PTR, IN, TTL (two halves), length
+    // The question's name, then PTR, IN, the time to live in two halves, and the data's length.
+    packet.append("\xc0\x0c", 2);
+    for (const int field : {12, 1, 0, 60, int(data.size())})
         AppendShort(packet, field);
     return packet.append(data);
 }
@@ -103,7 +105,8 @@ TPrivateResolver::TPrivateResolver()
     : nameServer_(qEnvironmentVariable("VANTREL_PRIVATE_NAMESERVER")),
       hosts_(qEnvironmentVariable("VANTREL_PRIVATE_HOSTS")) {
     // Only the very file that the mount shows as /etc/hosts is ever written.
-    struct stat mounted{}, own{};
+    struct stat mounted = {};
+    struct stat own = {};
     present_ = !nameServer_.isEmpty() && !hosts_.isEmpty() && ::stat("/etc/hosts", &mounted) == 0 &&
                ::stat(QFile::encodeName(hosts_).constData(), &own) == 0 && mounted.st_dev == own.st_dev &&
                mounted.st_ino == own.st_ino;

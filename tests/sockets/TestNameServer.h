@@ -3,10 +3,10 @@
 #include "FileDescriptor.h"
 
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QString>
 
 #include <netinet/in.h>
-#include <QByteArrayList>
 
 #include <atomic>
 #include <map>

@@ -25,7 +25,8 @@ enum class Server { Absent, Silent, NoSuchName, Answers };
 /// No lookup may freeze the window longer than this, whatever the name server does.
 constexpr auto kLongestFreeze = std::chrono::milliseconds(1000);
 
-constexpr const char* kNoPort53 = "the test's name server needs UDP port 53 on loopback (root, or a namespace)";
+constexpr const char* kNoPort53 =
+    "the test's name server needs UDP port 53 on loopback (root, or a namespace)";
 
 /// What the connect handler found for a client: RemoteHost once after each of `steps`, and the
 /// longest of those lookups.
@@ -74,8 +75,8 @@ private slots:
 
     void peerName_data() {
         QTest::addColumn<QString>("from");
-        QTest::addColumn<QByteArray>("hosts");   // the line /etc/hosts gains
-        QTest::addColumn<Server>("server");      // what the name server does for every address
+        QTest::addColumn<QByteArray>("hosts");    // the line /etc/hosts gains
+        QTest::addColumn<Server>("server");       // what the name server does for every address
         QTest::addColumn<QByteArray>("answered"); // the name it gives
         QTest::addColumn<QString>("shown");
         const QByteArray longest(kLongestHostName, 'n');
@@ -84,24 +85,30 @@ private slots:
             << "hosts-name";
         QTest::newRow("answered by the name server")
             << "127.0.0.4" << QByteArray() << Server::Answers << QByteArray("peer.example") << "peer.example";
-        QTest::newRow("no such name") << "127.0.0.5" << QByteArray() << Server::NoSuchName << QByteArray() << "";
+        QTest::newRow("no such name")
+            << "127.0.0.5" << QByteArray() << Server::NoSuchName << QByteArray() << "";
         QTest::newRow("a name server that never answers")
             << "127.0.0.2" << QByteArray() << Server::Silent << QByteArray() << "";
-        QTest::newRow("no name server listening") << "127.0.0.2" << QByteArray() << Server::Absent << QByteArray()
-                                                  << "";
+        QTest::newRow("no name server listening")
+            << "127.0.0.2" << QByteArray() << Server::Absent << QByteArray() << "";
         QTest::newRow("a line break in the answered name")
             << "127.0.0.6" << QByteArray() << Server::Answers << QByteArray("forged\nline.example") << "";
         QTest::newRow("a name of the longest length")
-            << "127.0.0.3" << "127.0.0.3 " + longest << Server::Silent << QByteArray() << QString(longest);
+            << "127.0.0.3"
+            << "127.0.0.3 " + longest << Server::Silent << QByteArray() << QString(longest);
         QTest::newRow("a name one byte longer")
-            << "127.0.0.3" << "127.0.0.3 " + longest + "n" << Server::Silent << QByteArray() << "";
+            << "127.0.0.3"
+            << "127.0.0.3 " + longest + "n" << Server::Silent << QByteArray() << "";
         QTest::newRow("a name that is not UTF-8")
             << "127.0.0.3" << QByteArray("127.0.0.3 bad\xff.example") << Server::Silent << QByteArray() << "";
         QTest::newRow("a direction override in the name")
             << "127.0.0.3" << QString::fromUtf16(u"127.0.0.3 elpmaxe\u202E.evil").toUtf8() << Server::Silent
             << QByteArray() << "";
-        QTest::newRow("a name in UTF-8") << "127.0.0.3" << QByteArray("127.0.0.3 b\xc3\xbc" "cher.example")
-                                         << Server::Silent << QByteArray() << QString::fromUtf16(u"bücher.example");
+        QTest::newRow("a name in UTF-8")
+            << "127.0.0.3"
+            << QByteArray("127.0.0.3 b\xc3\xbc"
+                          "cher.example")
+            << Server::Silent << QByteArray() << QString::fromUtf16(u"bücher.example");
     }
     void peerName() {
         QFETCH(QString, from);
@@ -112,7 +119,8 @@ private slots:
         QVERIFY(resolver_.WriteHosts(hosts.isEmpty() ? QByteArrayList{} : QByteArrayList{hosts}));
         std::map<int, Reply> replies;
         for (int host = 2; host < 8 && server != Server::Silent; ++host)
-            replies[host] = Reply{server == Server::Answers ? Reply::Kind::Name : Reply::Kind::NoSuchName, answered};
+            replies[host] =
+                Reply{server == Server::Answers ? Reply::Kind::Name : Reply::Kind::NoSuchName, answered};
         std::unique_ptr<TTestNameServer> names;
         if (server != Server::Absent && !(names = ServeNames(replies))) QSKIP(kNoPort53);
         const TAsked asked = AskFromConnect(from, {[] {}});
@@ -127,10 +135,12 @@ private slots:
     void everyLookupReadsAfresh() {
         const auto names = ServeNames({{3, Reply{Reply::Kind::Name, "dns-name"}}});
         if (!names) QSKIP(kNoPort53);
-        const auto hosts = [this](QByteArrayList lines) { return [this, lines] { resolver_.WriteHosts(lines); }; };
-        const TAsked asked = AskFromConnect(QStringLiteral("127.0.0.3"),
-                                            {hosts({"127.0.0.3 first-name"}), hosts({"127.0.0.3 second-name"}),
-                                             hosts({}), [] {}});
+        const auto hosts = [this](QByteArrayList lines) {
+            return [this, lines] { resolver_.WriteHosts(lines); };
+        };
+        const TAsked asked =
+            AskFromConnect(QStringLiteral("127.0.0.3"), {hosts({"127.0.0.3 first-name"}),
+                                                         hosts({"127.0.0.3 second-name"}), hosts({}), [] {}});
         QCOMPARE(asked.names, (QStringList{"first-name", "second-name", "dns-name", "dns-name"}));
         QCOMPARE(names->Queries(), 2);
     }
