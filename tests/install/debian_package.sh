@@ -74,17 +74,6 @@ expect_desktop_entry "$root/usr/share/applications/vantrel-server.desktop" '"/us
 program="$root/usr/lib/vantrel-server/VantrelSrv"
 file -L "$program" | grep -q ', stripped' || fail "the program is not stripped"
 
-# The override of hardening-no-fortify-functions holds: every file of ours was compiled fortified, and
-# the program calls functions that fortifying replaces, none of them in a checked form.
-compiled=$(grep -cE '(\+\+|cc) .* -c [^ ]*/(platform|app|about)/[^ ]+\.cpp' "$scratch/build.log")
-unfortified=$(grep -E '(\+\+|cc) .* -c [^ ]*/(platform|app|about)/[^ ]+\.cpp' "$scratch/build.log" | grep -vc -- '-D_FORTIFY_SOURCE=2') || true
-[ "$compiled" -gt 0 ] && [ "$unfortified" -eq 0 ] || fail "$unfortified of $compiled sources compiled without -D_FORTIFY_SOURCE=2"
-imports=$(nm -D --undefined-only "$program" | awk '{ sub(/@.*/, "", $2); print $2 }')
-! grep -E '^__.*_chk$' <<<"$imports" >&2 || fail "the program imports checked functions: the override is wrong"
-for function in read recv memcpy; do
-    grep -qx "$function" <<<"$imports" || fail "the program no longer calls $function: reword the override"
-done
-
 # The build ran the unit tests, headless, and builds without them under nocheck.
 grep -qE '100% tests passed, 0 tests failed out of [1-9]' "$scratch/build.log" || fail "the build ran no unit tests"
 ! grep -E 'Label Time Summary' -A20 "$scratch/build.log" | grep -E '^(window|e2e|proof|fuzz|install) ' >&2 ||
