@@ -122,6 +122,9 @@ if [ "$(id -u)" -eq 0 ]; then
     diff <({ grep -vx 'd local/share' <<<"$system_before"; echo f local/share/vantrel-server/Help/Vantrel.hlp; } |
         LC_ALL=C sort) <(tree_of "$target/usr") >&2 ||
         fail "removing the package with a help file in place left the above (< expected, > found)"
+    echo "dpkg: installed into a throwaway root and removed, nothing left but the help file put there"
+else
+    echo "dpkg: not root, so not installed into a throwaway root"
 fi
 
 # A new version in the record without a changelog entry for it stops the build before compiling.
