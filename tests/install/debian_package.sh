@@ -111,6 +111,13 @@ if [ "$(id -u)" -eq 0 ]; then
     in_target -i "$deb"
     admin_help="$target/usr/local/share/vantrel-server/Help"
     [ -d "$admin_help" ] || fail "the install made no help folder under /usr/local"
+    # As /usr/local's own folders, where the group staff exists and may be given (not in a user
+    # namespace that maps root alone).
+    touch "$scratch/group-probe"
+    if chown root:staff "$scratch/group-probe" 2>/dev/null; then
+        [ "$(stat -c '%a %U:%G' "$admin_help")" = "2775 root:staff" ] ||
+            fail "the help folder is $(stat -c '%a %U:%G' "$admin_help"), not 2775 root:staff"
+    fi
     [ "$(realpath "$target/usr/lib/vantrel-server/Help")" = "$(realpath "$admin_help")" ] ||
         fail "the program's Help/ does not reach $admin_help"
     in_target -r vantrel-server
