@@ -3,7 +3,7 @@
 # stderr why the program ended, with a status that is not 0.
 #   the X server goes away, while clients are served; and again while stderr is a pipe nobody reads
 #   (no SIGPIPE: the broken X connection is what ends it)
-#   a file-size limit of 0: the toolkit's settings cannot be written, and the program serves on
+#   a file-size limit of 0: the font library's cache cannot be written, and the program serves on
 #   signals that end a process by default: the program names the signal and ends by it
 #   no X server to start on
 source "$(dirname "$0")/../e2e/lib.sh"
@@ -59,7 +59,10 @@ sleep 0.5
 kill "$XVFB_PID"
 ended_with 'status == 1' "" "X server gone, stderr a broken pipe"
 
-# No file may grow: the open-file dialog's settings fail to be written, and serving goes on.
+# No file may grow, and a font of the user's own that the toolkit's font library has no cache for
+# yet: writing the cache fails, and the program starts and serves all the same.
+mkdir -p "$XDG_DATA_HOME/fonts"
+cp /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf "$XDG_DATA_HOME/fonts/"
 run_server 'ulimit -f 0'
 serve_some
 for client in 1 2 3; do
