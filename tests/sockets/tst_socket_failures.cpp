@@ -106,8 +106,8 @@ class TestSocketFailures : public QObject {
     Q_OBJECT
 private slots:
     // A reset keeps the connection's place until the listener stops, but nothing can reach the
-    // client any more: its descriptor and copy go when the reset is seen (before the pause's
-    // hand-over, at the hand-over).
+    // client any more: its descriptor and copy go when a transfer meets the reset, at once during
+    // the transfer, and at the hand-over's first send for a reset during the pause.
     void resetIsReportedOnceAndLetsTheTransportGo_data() {
         QTest::addColumn<bool>("duringTransfer");
         QTest::newRow("reset during the pause") << false;
