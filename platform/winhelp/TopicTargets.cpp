@@ -18,12 +18,15 @@ std::string BaseNameLower(std::string_view path) {
 } // namespace
 
 TTopicTargets::TTopicTargets(const std::map<std::uint32_t, std::uint32_t>& contexts,
-                             const std::vector<TTopic>& topics, std::size_t contentsTopic, std::string fileName)
-    : contexts_(contexts), topics_(topics), contentsTopic_(contentsTopic), fileName_(BaseNameLower(fileName)) {}
+                             const std::vector<TTopic>& topics, std::size_t contentsTopic,
+                             std::string fileName)
+    : contexts_(contexts), topics_(topics), contentsTopic_(contentsTopic),
+      fileName_(BaseNameLower(fileName)) {}
 
 std::optional<std::size_t> TopicContaining(const std::vector<TTopic>& topics, std::uint32_t topicOffset) {
-    const auto after = std::upper_bound(topics.begin(), topics.end(), topicOffset,
-                                        [](std::uint32_t offset, const TTopic& topic) { return offset < topic.offset; });
+    const auto after =
+        std::upper_bound(topics.begin(), topics.end(), topicOffset,
+                         [](std::uint32_t offset, const TTopic& topic) { return offset < topic.offset; });
     if (after == topics.begin()) return std::nullopt;
     return static_cast<std::size_t>(after - topics.begin() - 1);
 }
