@@ -10,11 +10,13 @@ constexpr std::uint32_t kBlockHeader = 12;
 constexpr std::uint32_t kPositionsPerBlock = 16384;
 constexpr std::uint32_t kLinkHeader = 21;
 constexpr std::size_t kTopicBlockSize = 4096;
-// Literal-only packing spends nine bytes on eight, so a packed block holds this much of the stream.
-constexpr std::size_t kPackedBlockData = (kTopicBlockSize - kBlockHeader) / 9 * 8;
+// Literal-only packing spends nine bytes on eight: a packed block is full, as the compilers fill
+// theirs, with 453 groups and a last one of six literals.
+constexpr std::size_t kPackedBlockData = 453 * 8 + 6;
 
-void Append(TBytes& bytes, const std::string& text) { bytes.insert(bytes.end(), text.begin(), text.end()); }
-
+void Append(TBytes& bytes, const std::string& text) {
+    bytes.insert(bytes.end(), text.begin(), text.end());
+}
 
 /// The longest phrase that starts at `at`, or -1.
 int PhraseAt(const std::vector<std::string>& phrases, const std::string& text, std::size_t at) {
@@ -50,8 +52,10 @@ std::string PackHall(const std::vector<std::string>& phrases, const std::string&
         const int phrase = PhraseAt(phrases, text, at);
         if (phrase >= 0) {
             const unsigned n = static_cast<unsigned>(phrase);
-            if (n < 128) out += static_cast<char>(n * 2);
-            else out += {static_cast<char>(((n - 128) >> 8) << 2 | 1), static_cast<char>((n - 128) & 0xFF)};
+            if (n < 128)
+                out += static_cast<char>(n * 2);
+            else
+                out += {static_cast<char>(((n - 128) >> 8) << 2 | 1), static_cast<char>((n - 128) & 0xFF)};
             at += phrases[n].size();
             continue;
         }
@@ -59,7 +63,8 @@ std::string PackHall(const std::vector<std::string>& phrases, const std::string&
         std::size_t run = 1;
         const auto same = [&](std::size_t i) { return at + i < text.size() && text[at + i] == c; };
         const auto literal = [&](std::size_t i) {
-            return at + i < text.size() && text[at + i] != ' ' && text[at + i] != '\0' && PhraseAt(phrases, text, at + i) < 0;
+            return at + i < text.size() && text[at + i] != ' ' && text[at + i] != '\0' &&
+                   PhraseAt(phrases, text, at + i) < 0;
         };
         if (c == ' ' || c == '\0') {
             while (run < 16 && same(run))
@@ -87,7 +92,8 @@ TBytes HallIndex(const std::vector<std::string>& phrases, std::uint32_t imageSiz
             bits.push_back(extra >> bit & 1);
     }
     TBytes index;
-    for (const std::uint32_t value : {1u, static_cast<std::uint32_t>(phrases.size()), 0u, imageSize, packedSize, 0u})
+    for (const std::uint32_t value :
+         {1u, static_cast<std::uint32_t>(phrases.size()), 0u, imageSize, packedSize, 0u})
         AppendLe32(index, value);
     AppendLe16(index, kBitCount);
     AppendLe16(index, 0x4A00);
@@ -167,8 +173,8 @@ TBytes SingleLeafTree(const std::vector<TBytes>& entries, bool directory) {
     return tree;
 }
 
-void THelpWriter::AddFont(const std::string& face, int halfPoints, std::uint8_t attributes, std::uint8_t family,
-                          std::uint32_t rgb) {
+void THelpWriter::AddFont(const std::string& face, int halfPoints, std::uint8_t attributes,
+                          std::uint8_t family, std::uint32_t rgb) {
     auto found = std::find(faces_.begin(), faces_.end(), face);
     if (found == faces_.end()) found = faces_.insert(faces_.end(), face);
     fonts_.insert(fonts_.end(), {attributes, static_cast<std::uint8_t>(halfPoints), family});
@@ -183,7 +189,9 @@ std::size_t THelpWriter::AddTopic(const std::string& title, const std::string& c
     return topics_.size() - 1;
 }
 
-void THelpWriter::AddRecord(std::size_t topic, const TRecordText& record) { topics_.at(topic).records.push_back(record); }
+void THelpWriter::AddRecord(std::size_t topic, const TRecordText& record) {
+    topics_.at(topic).records.push_back(record);
+}
 
 void THelpWriter::AddKeyword(const std::string& keyword, const std::vector<std::size_t>& topics) {
     keywords_.emplace_back(keyword, topics);
@@ -205,18 +213,22 @@ struct TRecord {
 };
 
 std::uint32_t TopicPosition(std::size_t streamIndex, std::size_t blockData) {
-    return static_cast<std::uint32_t>(kBlockHeader + streamIndex / blockData * kPositionsPerBlock + streamIndex % blockData);
+    return static_cast<std::uint32_t>(kBlockHeader + streamIndex / blockData * kPositionsPerBlock +
+                                      streamIndex % blockData);
 }
 
-TBytes Blocks(const TBytes& stream, const std::vector<std::size_t>& starts, std::size_t blockData, bool lz77) {
+TBytes Blocks(const TBytes& stream, const std::vector<std::size_t>& starts, std::size_t blockData,
+              bool lz77) {
     TBytes topic;
     for (std::size_t at = 0; at < stream.size(); at += blockData) {
         const auto first = std::lower_bound(starts.begin(), starts.end(), at);
         AppendLe32(topic, 0xFFFFFFFF);
-        AppendLe32(topic, first != starts.end() && *first < at + blockData ? TopicPosition(*first, blockData) : 0xFFFFFFFF);
+        AppendLe32(topic, first != starts.end() && *first < at + blockData ? TopicPosition(*first, blockData)
+                                                                           : 0xFFFFFFFF);
         AppendLe32(topic, 0xFFFFFFFF);
         const TBytes data(stream.begin() + static_cast<std::ptrdiff_t>(at),
-                          stream.begin() + static_cast<std::ptrdiff_t>(std::min(at + blockData, stream.size())));
+                          stream.begin() +
+                              static_cast<std::ptrdiff_t>(std::min(at + blockData, stream.size())));
         const TBytes written = lz77 ? PackLiterals(data) : data;
         topic.insert(topic.end(), written.begin(), written.end());
     }
@@ -226,10 +238,12 @@ TBytes Blocks(const TBytes& stream, const std::vector<std::size_t>& starts, std:
 } // namespace
 
 THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offsets) const {
-    const auto offsetOf = [&](std::size_t topic) { return topic < offsets.size() ? offsets[topic] : 0xFFFFFFFF; };
+    const auto offsetOf = [&](std::size_t topic) {
+        return topic < offsets.size() ? offsets[topic] : 0xFFFFFFFF;
+    };
     std::vector<TRecord> records;
     for (std::size_t t = 0; t < topics_.size(); ++t) {
-        TRecord header{0x02, {}, topics_[t].title + '\0', {}};
+        TRecord header{0x02, {}, (titles_ == TTitles::InIndex ? std::string() : topics_[t].title) + '\0', {}};
         for (const std::string& macro : topics_[t].macros)
             header.data2 += macro + '\0';
         for (const std::uint32_t value : {0u, t == 0 ? 0xFFFFFFFF : offsetOf(t - 1),
@@ -242,9 +256,10 @@ THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offs
     }
     records.push_back({0x02, TBytes(28), {}, {}}); // the end of the chain holds nothing
     for (TRecord& record : records) {
-        const std::string packed = options_.phrases == TPhraseKind::Old    ? PackOld(phraseList_, record.data2)
-                                   : options_.phrases == TPhraseKind::Hall ? PackHall(phraseList_, record.data2)
-                                                                        : record.data2;
+        const std::string packed = options_.phrases == TPhraseKind::Old ? PackOld(phraseList_, record.data2)
+                                   : options_.phrases == TPhraseKind::Hall
+                                       ? PackHall(phraseList_, record.data2)
+                                       : record.data2;
         record.stored = packed.size() < record.data2.size() ? packed : record.data2;
     }
     const std::size_t blockData = options_.lz77 ? kPackedBlockData : kTopicBlockSize - kBlockHeader;
@@ -263,7 +278,8 @@ THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offs
         if (record.type == 0x02 && i + 1 < records.size())
             laidOut.topicOffsets.push_back(static_cast<std::uint32_t>(block * 0x8000 + characters));
         if (record.type == 0x20) characters += static_cast<std::uint32_t>(record.data2.size());
-        AppendLe32(stream, static_cast<std::uint32_t>(kLinkHeader + record.data1.size() + record.stored.size()));
+        AppendLe32(stream,
+                   static_cast<std::uint32_t>(kLinkHeader + record.data1.size() + record.stored.size()));
         AppendLe32(stream, static_cast<std::uint32_t>(record.data2.size()));
         AppendLe32(stream, i == 0 ? 0xFFFFFFFF : TopicPosition(starts[i - 1], blockData));
         AppendLe32(stream, i + 1 == records.size() ? 0xFFFFFFFF : TopicPosition(starts[i + 1], blockData));
@@ -300,7 +316,8 @@ TBytes THelpWriter::System(const std::vector<std::uint32_t>& offsets) const {
     return system;
 }
 
-void THelpWriter::AddIndexes(std::map<std::string, TBytes>& files, const std::vector<std::uint32_t>& offsets) const {
+void THelpWriter::AddIndexes(std::map<std::string, TBytes>& files,
+                             const std::vector<std::uint32_t>& offsets) const {
     std::vector<TBytes> contexts, titles, keywords;
     for (std::size_t t = 0; t < topics_.size(); ++t) {
         TBytes entry;
@@ -323,7 +340,7 @@ void THelpWriter::AddIndexes(std::map<std::string, TBytes>& files, const std::ve
             AppendLe32(data, offsets.at(topic));
     }
     files["|CONTEXT"] = SingleLeafTree(contexts);
-    if (titleIndex_) files["|TTLBTREE"] = SingleLeafTree(titles);
+    if (titles_ != TTitles::InHeaders) files["|TTLBTREE"] = SingleLeafTree(titles);
     if (keywords_.empty()) return;
     files["|KWBTREE"] = SingleLeafTree(keywords);
     files["|KWDATA"] = data;
@@ -349,7 +366,8 @@ std::map<std::string, TBytes> THelpWriter::Files() const {
     if (!fonts_.empty()) {
         TBytes& font = files["|FONT"];
         constexpr std::size_t kFaceWidth = 32;
-        for (const std::size_t value : {faces_.size(), fonts_.size() / 11, std::size_t{8}, 8 + kFaceWidth * faces_.size()})
+        for (const std::size_t value :
+             {faces_.size(), fonts_.size() / 11, std::size_t{8}, 8 + kFaceWidth * faces_.size()})
             AppendLe16(font, static_cast<std::uint32_t>(value));
         for (const std::string& face : faces_) {
             Append(font, face);
@@ -382,7 +400,8 @@ TBytes THelpWriter::Build() const {
     file.push_back(4);
     file.insert(file.end(), tree.begin(), tree.end());
     TBytes header;
-    for (const std::uint32_t value : {0x00035F3Fu, directoryStart, 0xFFFFFFFFu, static_cast<std::uint32_t>(file.size())})
+    for (const std::uint32_t value :
+         {0x00035F3Fu, directoryStart, 0xFFFFFFFFu, static_cast<std::uint32_t>(file.size())})
         AppendLe32(header, value);
     std::copy(header.begin(), header.end(), file.begin());
     return file;

@@ -82,9 +82,10 @@ public:
     std::size_t AddTopic(const std::string& title, const std::string& context = {},
                          const std::vector<std::string>& macros = {});
     void AddRecord(std::size_t topic, const TRecordText& record);
-    /// The keyword names the topics, whose |TTLBTREE title is listed when `titleIndex` is set.
     void AddKeyword(const std::string& keyword, const std::vector<std::size_t>& topics);
-    void SetTitleIndex(bool titleIndex) { titleIndex_ = titleIndex; }
+    /// Where the topics' titles are written: in their headers, in the title index |TTLBTREE, or both.
+    enum class TTitles { InHeaders, InIndex, InBoth };
+    void SetTitles(TTitles titles) { titles_ = titles; }
     /// Any internal file, written as it stands (a |bm picture, a file the reader should skip).
     void AddFile(const std::string& name, const TBytes& bytes) { extraFiles_[name] = bytes; }
 
@@ -102,7 +103,8 @@ private:
     TLaidOut LayOut(const std::vector<std::uint32_t>& topicOffsets) const;
     std::map<std::string, TBytes> Files() const;
     TBytes System(const std::vector<std::uint32_t>& topicOffsets) const;
-    void AddIndexes(std::map<std::string, TBytes>& files, const std::vector<std::uint32_t>& topicOffsets) const;
+    void AddIndexes(std::map<std::string, TBytes>& files,
+                    const std::vector<std::uint32_t>& topicOffsets) const;
     void AddPhrases(std::map<std::string, TBytes>& files) const;
 
     TWriterOptions options_;
@@ -114,7 +116,7 @@ private:
     std::vector<std::string> faces_;
     std::vector<TTopic> topics_;
     std::vector<std::pair<std::string, std::vector<std::size_t>>> keywords_;
-    bool titleIndex_ = false;
+    TTitles titles_ = TTitles::InHeaders;
     std::map<std::string, TBytes> extraFiles_;
 };
 

@@ -129,4 +129,3 @@ TBytes TRecordText::Commands(const std::vector<std::uint32_t>& topicOffsets) con
     }
     return data1;
 }
-
