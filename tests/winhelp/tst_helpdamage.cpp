@@ -28,11 +28,11 @@ TBytes Fixture(TWriterOptions options) {
     for (int topic = 0; topic < 3; ++topic) {
         writer.AddTopic("Topic " + std::to_string(topic), "t" + std::to_string(topic));
         writer.AddRecord(static_cast<std::size_t>(topic), TRecordText()
-                                                            .Text("the listener serves the client ")
-                                                            .JumpTo("t" + std::to_string((topic + 1) % 3))
-                                                            .Text("next")
-                                                            .EndHotspot()
-                                                            .EndParagraph());
+                                                              .Text("the listener serves the client ")
+                                                              .JumpTo("t" + std::to_string((topic + 1) % 3))
+                                                              .Text("next")
+                                                              .EndHotspot()
+                                                              .EndParagraph());
         writer.AddKeyword("keyword " + std::to_string(topic), {static_cast<std::size_t>(topic)});
     }
     return writer.Build();
@@ -46,14 +46,20 @@ std::size_t HeaderOf(const TBytes& file, const std::string& name) {
     const auto files = TInternalFiles::Read(file, error);
     return static_cast<std::size_t>(files->Find(name)->bytes.data() - file.data()) - 9;
 }
-std::size_t StartOf(const TBytes& file, const std::string& name) { return HeaderOf(file, name) + 9; }
-std::size_t DirectoryStart(const TBytes& file) { return file[4] | file[5] << 8 | file[6] << 16; }
+std::size_t StartOf(const TBytes& file, const std::string& name) {
+    return HeaderOf(file, name) + 9;
+}
+std::size_t DirectoryStart(const TBytes& file) {
+    return file[4] | file[5] << 8 | file[6] << 16;
+}
 
 /// Where the directory holds the name of internal file `name`.
 std::size_t NameInDirectory(const TBytes& file, const std::string& name) {
     const std::string entry = name + '\0';
-    return static_cast<std::size_t>(std::search(file.begin() + static_cast<std::ptrdiff_t>(DirectoryStart(file)), file.end(),
-                                                entry.begin(), entry.end()) - file.begin());
+    return static_cast<std::size_t>(
+        std::search(file.begin() + static_cast<std::ptrdiff_t>(DirectoryStart(file)), file.end(),
+                    entry.begin(), entry.end()) -
+        file.begin());
 }
 
 TBytes Patched(TBytes file, std::size_t at, std::uint32_t value, int width = 4) {
@@ -113,7 +119,8 @@ void TestHelpDamage::refused_data() {
                cut == 1 ? "" : "its directory lies past its end");
 
     const std::size_t directory = DirectoryStart(kHall) + 9;
-    AddRow("a directory page pointing at itself", Patched(kHall, directory + 38 + 6, 0, 2), "an index's pages form a loop");
+    AddRow("a directory page pointing at itself", Patched(kHall, directory + 38 + 6, 0, 2),
+           "an index's pages form a loop");
     AddRow("a directory naming a page it does not have", Patched(kHall, directory + 26, 7, 2),
            "an index names a page it does not have");
     AddRow("a directory claiming more pages than it holds", Patched(kHall, directory + 30, 900, 2),
@@ -124,11 +131,13 @@ void TestHelpDamage::refused_data() {
            "an index's pages form a loop");
     AddRow("an internal file longer than the help file", Shortened(kHall, "|TOPIC", 0x7FFFFFFF),
            "its internal file \"|TOPIC\" lies past its end");
-    AddRow("no system record", Patched(kHall, NameInDirectory(kHall, "|SYSTEM") + 1, 'X', 1), "it has no system record");
+    AddRow("no system record", Patched(kHall, NameInDirectory(kHall, "|SYSTEM") + 1, 'X', 1),
+           "it has no system record");
     AddRow("no topics", Patched(kHall, NameInDirectory(kHall, "|TOPIC") + 1, 'X', 1), "it has no topics");
     AddRow("a system record longer than its file", Patched(kHall, StartOf(kHall, "|SYSTEM") + 14, 0xFFFF, 2),
            "its system record is cut short");
-    AddRow("a Windows 3.0 file", Patched(kHall, StartOf(kHall, "|SYSTEM") + 2, 15, 2), "made for Windows 3.0");
+    AddRow("a Windows 3.0 file", Patched(kHall, StartOf(kHall, "|SYSTEM") + 2, 15, 2),
+           "made for Windows 3.0");
     AddRow("a font table past its end", Patched(kHall, StartOf(kHall, "|FONT") + 6, 0xFFFF, 2),
            "its font table is damaged");
 
@@ -144,19 +153,22 @@ void TestHelpDamage::refused_data() {
            "a topic's text unpacks to more than a help file can hold");
     AddRow("a phrase number out of range", Patched(kHall, StartOf(kHall, "|PhrIndex") + 4, 1),
            "its text names a phrase it does not have");
-    AddRow("phrases that claim to unpack to 4 GiB", Patched(kHall, StartOf(kHall, "|PhrIndex") + 12, 0xFFFFFFF0),
+    AddRow("phrases that claim to unpack to 4 GiB",
+           Patched(kHall, StartOf(kHall, "|PhrIndex") + 12, 0xFFFFFFF0),
            "it claims to unpack to more than a help file can hold");
     AddRow("phrase lengths past the phrases", Patched(kHall, StartOf(kHall, "|PhrIndex") + 12, 3),
            "its phrase index");
-    AddRow("a phrase index of more phrases than it has bits", Patched(kHall, StartOf(kHall, "|PhrIndex") + 4, 5000),
-           "its phrase index is cut short");
-    AddRow("old phrases that claim to unpack to 4 GiB", Patched(kOld, StartOf(kOld, "|Phrases") + 4, 0xFFFFFFF0),
+    AddRow("a phrase index of more phrases than it has bits",
+           Patched(kHall, StartOf(kHall, "|PhrIndex") + 4, 5000), "its phrase index is cut short");
+    AddRow("old phrases that claim to unpack to 4 GiB",
+           Patched(kOld, StartOf(kOld, "|Phrases") + 4, 0xFFFFFFF0),
            "it claims to unpack to more than a help file can hold");
     AddRow("an old phrase number out of range", Patched(kOld, StartOf(kOld, "|Phrases"), 1, 2),
            "its text names a phrase it does not have");
     AddRow("old phrase offsets past the phrases", Patched(kOld, StartOf(kOld, "|Phrases") + 8 + 2, 0xFFFF, 2),
            "its phrase table lies past its end");
-    AddRow("a keyword pointing past the keyword data", Patched(kHall, StartOf(kHall, "|KWBTREE") + 38 + 8 + 10 + 2, 0xFFFF),
+    AddRow("a keyword pointing past the keyword data",
+           Patched(kHall, StartOf(kHall, "|KWBTREE") + 38 + 8 + 10 + 2, 0xFFFF),
            "its keyword index points past its end");
 }
 
@@ -175,15 +187,17 @@ void TestHelpDamage::refused() {
 void TestHelpDamage::truncatedParts_data() {
     QTest::addColumn<TBytes>("bytes");
     QTest::addColumn<QString>("expected");
-    for (const std::string name : {"|SYSTEM", "|TOPIC", "|FONT", "|CONTEXT", "|TTLBTREE", "|KWBTREE", "|KWDATA",
-                                   "|PhrIndex", "|PhrImage"}) {
+    for (const std::string name : {"|SYSTEM", "|TOPIC", "|FONT", "|CONTEXT", "|TTLBTREE", "|KWBTREE",
+                                   "|KWDATA", "|PhrIndex", "|PhrImage"}) {
         const std::size_t size = SizeOf(kHall, name);
         for (std::size_t cut = 0; cut < 8; ++cut)
-            AddRow(name + " cut to " + std::to_string(size * cut / 8), Shortened(kHall, name, size * cut / 8), {});
+            AddRow(name + " cut to " + std::to_string(size * cut / 8), Shortened(kHall, name, size * cut / 8),
+                   {});
     }
     const std::size_t size = SizeOf(kOld, "|Phrases");
     for (std::size_t cut = 0; cut < 8; ++cut)
-        AddRow("|Phrases cut to " + std::to_string(size * cut / 8), Shortened(kOld, "|Phrases", size * cut / 8), {});
+        AddRow("|Phrases cut to " + std::to_string(size * cut / 8),
+               Shortened(kOld, "|Phrases", size * cut / 8), {});
 }
 
 // A part cut short is either refused, or read as far as it goes where the rest still makes sense.
@@ -195,13 +209,15 @@ void TestHelpDamage::truncatedParts() {
             PlainText(result.file->Topic(i));
         return;
     }
-    QVERIFY2(result.error.starts_with("The help file \"damaged.hlp\" cannot be shown: "), result.error.c_str());
+    QVERIFY2(result.error.starts_with("The help file \"damaged.hlp\" cannot be shown: "),
+             result.error.c_str());
 }
 
 void TestHelpDamage::pathsThatCannotBeRead() {
     QTemporaryDir folder;
     const std::string missing = folder.filePath("missing.hlp").toStdString();
-    QCOMPARE(THelpFile::Open(missing).error, "The help file \"" + missing + "\" cannot be shown: it cannot be opened.");
+    QCOMPARE(THelpFile::Open(missing).error,
+             "The help file \"" + missing + "\" cannot be shown: it cannot be opened.");
     QCOMPARE(THelpFile::Open(folder.path().toStdString()).error,
              "The help file \"" + folder.path().toStdString() + "\" cannot be shown: it is not a file.");
     const std::string huge = folder.filePath("huge.hlp").toStdString();
