@@ -65,32 +65,38 @@ void TestHalibut::titles() {
     std::vector<std::string> titles;
     for (std::size_t i = 0; i < file_->TopicCount(); ++i)
         titles.push_back(file_->Topic(i).title);
-    QCOMPARE(titles, std::vector<std::string>({"Contents", "Chapter 1: Serving a file", "Section 1.1: Stopping",
-                                               "Chapter 2: Measuring a link", "Section 2.1: One client"}));
+    QCOMPARE(titles,
+             std::vector<std::string>({"Contents", "Chapter 1: Serving a file", "Section 1.1: Stopping",
+                                       "Chapter 2: Measuring a link", "Section 2.1: One client"}));
     QCOMPARE(file_->ContentsTopic(), std::size_t{0});
     for (std::size_t i = 0; i < file_->TopicCount(); ++i) {
         QCOMPARE(file_->Topic(i).browsePrevious, i == 0 ? std::nullopt : std::optional(i - 1));
-        QCOMPARE(file_->Topic(i).browseNext, i + 1 == file_->TopicCount() ? std::nullopt : std::optional(i + 1));
+        QCOMPARE(file_->Topic(i).browseNext,
+                 i + 1 == file_->TopicCount() ? std::nullopt : std::optional(i + 1));
     }
 }
 
 void TestHalibut::text() {
-    QCOMPARE(PlainText(file_->Topic(2)), "Section 1.1: Stopping\n"
-                                         "Stop closes the listener. Back to chapter 1, or on to section 2.1.\n");
+    QCOMPARE(PlainText(file_->Topic(2)),
+             "Section 1.1: Stopping\n"
+             "Stop closes the listener. Back to chapter 1, or on to section 2.1.\n");
     const std::string serving = PlainText(file_->Topic(1));
-    QVERIFY2(serving.find("Press Start to serve. The file is sent whole, in one piece, to every client.\n"
-                          "nc HOST PORT | wc -c\n"
-                          "socat -u TCP:HOST:PORT -\n"
-                          "Its name may be Vantrel.hlp; caf\u00e9 and \u2018quoted\u2019 text keep their characters.\n"
-                          "\u2022\tFirst bullet, with an index term.\n"
-                          "\u2022\tSecond bullet.\n") != std::string::npos,
+    QVERIFY2(serving.find(
+                 "Press Start to serve. The file is sent whole, in one piece, to every client.\n"
+                 "nc HOST PORT | wc -c\n"
+                 "socat -u TCP:HOST:PORT -\n"
+                 "Its name may be Vantrel.hlp; caf\u00e9 and \u2018quoted\u2019 text keep their characters.\n"
+                 "\u2022\tFirst bullet, with an index term.\n"
+                 "\u2022\tSecond bullet.\n") != std::string::npos,
              serving.c_str());
     QVERIFY(PlainText(file_->Topic(4)).ends_with("1.\tConnect.\n2.\tRead until the end.\n"));
 }
 
 void TestHalibut::formatting() {
     const TTopic& serving = file_->Topic(1);
-    const auto font = [&](const std::string& text) { return file_->Fonts().at(RunWithText(serving, text)->font); };
+    const auto font = [&](const std::string& text) {
+        return file_->Fonts().at(RunWithText(serving, text)->font);
+    };
     QVERIFY(RunWithText(serving, "Start") && RunWithText(serving, "whole") && RunWithText(serving, "Press "));
     QVERIFY(font("Start").italic && !font("Start").bold);
     QVERIFY(font("whole").bold && !font("whole").italic);
