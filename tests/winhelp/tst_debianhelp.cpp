@@ -22,19 +22,23 @@ bool Run(const QString& program, const QStringList& arguments, const QString& fo
     QProcess process;
     process.setWorkingDirectory(folder);
     process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 /// The package fetched before, or now into `folder`; empty when neither was possible.
 QString Package(const QString& folder) {
-    const QStringList cached = QDir(VANTREL_SAMPLE_CACHE).entryList({QString(kPackage) + "_*.deb"}, QDir::Files);
+    const QStringList cached =
+        QDir(VANTREL_SAMPLE_CACHE).entryList({QString(kPackage) + "_*.deb"}, QDir::Files);
     if (!cached.isEmpty()) return QDir(VANTREL_SAMPLE_CACHE).filePath(cached.first());
     if (!Run("apt-get", {"download", "-q", kPackage}, folder)) return {};
     const QStringList fetched = QDir(folder).entryList({QString(kPackage) + "_*.deb"}, QDir::Files);
     return fetched.isEmpty() ? QString() : QDir(folder).filePath(fetched.first());
 }
 
-std::string Lower(const QString& text) { return text.toLower().toStdString(); }
+std::string Lower(const QString& text) {
+    return text.toLower().toStdString();
+}
 
 } // namespace
 
@@ -82,7 +86,8 @@ void TestDebianHelp::isHighlyCompressed() {
 void TestDebianHelp::titleAndContents() {
     const QString project = Source("doc.hpj");
     const auto title = QRegularExpression("^TITLE=(.*)$", QRegularExpression::MultilineOption).match(project);
-    const auto contents = QRegularExpression("^CONTENTS=(.*)$", QRegularExpression::MultilineOption).match(project);
+    const auto contents =
+        QRegularExpression("^CONTENTS=(.*)$", QRegularExpression::MultilineOption).match(project);
     QVERIFY(title.hasMatch() && contents.hasMatch());
     QCOMPARE(file_->Title(), title.captured(1).trimmed().toStdString());
     QCOMPARE(file_->TopicByContext(contents.captured(1).trimmed().toStdString()), file_->ContentsTopic());
@@ -102,7 +107,8 @@ void TestDebianHelp::everyLabelNamesItsTopic() {
         const std::string text = PlainText(file_->Topic(*topic));
         QCOMPARE(text.substr(0, title.size() + 1), title + "\n");
         if (match.captured(1) == "section")
-            QVERIFY2(text.find("\n" + match.captured(4).toStdString() + "\n") != std::string::npos, text.c_str());
+            QVERIFY2(text.find("\n" + match.captured(4).toStdString() + "\n") != std::string::npos,
+                     text.c_str());
         ++labels;
     }
     QCOMPARE(labels, 5);
