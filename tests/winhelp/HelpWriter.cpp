@@ -190,7 +190,11 @@ std::size_t THelpWriter::AddTopic(const std::string& title, const std::string& c
 }
 
 void THelpWriter::AddRecord(std::size_t topic, const TRecordText& record) {
-    topics_.at(topic).records.push_back(record);
+    topics_.at(topic).records.push_back({0, {record}});
+}
+
+void THelpWriter::AddTable(std::size_t topic, int columns, const std::vector<TRecordText>& cells) {
+    topics_.at(topic).records.push_back({columns, cells});
 }
 
 void THelpWriter::AddKeyword(const std::string& keyword, const std::vector<std::size_t>& topics) {
@@ -211,6 +215,33 @@ struct TRecord {
     std::string data2; // as expanded
     std::string stored;
 };
+
+/// A text or table record's first part and its strings.
+TRecord TextRecord(int columns, const std::vector<TRecordText>& cells,
+                   const std::vector<std::uint32_t>& offsets) {
+    TRecord record{static_cast<std::uint8_t>(columns == 0 ? 0x20 : 0x23), {}, {}, {}};
+    for (const TRecordText& cell : cells)
+        record.data2 += cell.Strings();
+    AppendCompressedU32(record.data1, static_cast<std::uint32_t>(record.data2.size()));
+    AppendCompressedU16(record.data1, static_cast<unsigned>(record.data2.size()));
+    if (columns != 0) {
+        record.data1.insert(record.data1.end(), {static_cast<std::uint8_t>(columns), 1});
+        for (int column = 0; column < columns; ++column) {
+            AppendLe16(record.data1, 100);
+            AppendLe16(record.data1, 2000);
+        }
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (columns != 0) {
+            AppendLe16(record.data1, static_cast<std::uint32_t>(i % static_cast<std::size_t>(columns)));
+            record.data1.insert(record.data1.end(), {0, 0, 0});
+        }
+        const TBytes commands = cells[i].CellCommands(offsets);
+        record.data1.insert(record.data1.end(), commands.begin(), commands.end());
+    }
+    if (columns != 0) AppendLe16(record.data1, 0xFFFF);
+    return record;
+}
 
 std::uint32_t TopicPosition(std::size_t streamIndex, std::size_t blockData) {
     return static_cast<std::uint32_t>(kBlockHeader + streamIndex / blockData * kPositionsPerBlock +
@@ -251,8 +282,8 @@ THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offs
                                           static_cast<std::uint32_t>(t), 0xFFFFFFFFu, 0u, 0u})
             AppendLe32(header.data1, value);
         records.push_back(header);
-        for (const TRecordText& text : topics_[t].records)
-            records.push_back({0x20, text.Commands(offsets), text.Strings(), {}});
+        for (const TTextRecord& text : topics_[t].records)
+            records.push_back(TextRecord(text.columns, text.cells, offsets));
     }
     records.push_back({0x02, TBytes(28), {}, {}}); // the end of the chain holds nothing
     for (TRecord& record : records) {
@@ -277,7 +308,7 @@ THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offs
         block = starts[i] / blockData;
         if (record.type == 0x02 && i + 1 < records.size())
             laidOut.topicOffsets.push_back(static_cast<std::uint32_t>(block * 0x8000 + characters));
-        if (record.type == 0x20) characters += static_cast<std::uint32_t>(record.data2.size());
+        if (record.type != 0x02) characters += static_cast<std::uint32_t>(record.data2.size());
         AppendLe32(stream,
                    static_cast<std::uint32_t>(kLinkHeader + record.data1.size() + record.stored.size()));
         AppendLe32(stream, static_cast<std::uint32_t>(record.data2.size()));

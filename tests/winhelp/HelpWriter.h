@@ -49,8 +49,8 @@ public:
     /// Bytes appended to the commands as they are.
     TRecordText& Command(const TBytes& bytes);
 
-    /// The commands, ended; topic offsets resolved by `topicOffsets`.
-    TBytes Commands(const std::vector<std::uint32_t>& topicOffsets) const;
+    /// The layout and the commands, ended; topic offsets resolved by `topicOffsets`.
+    TBytes CellCommands(const std::vector<std::uint32_t>& topicOffsets) const;
     std::string Strings() const { return strings_ + current_ + '\0'; }
 
 private:
@@ -82,6 +82,8 @@ public:
     std::size_t AddTopic(const std::string& title, const std::string& context = {},
                          const std::vector<std::string>& macros = {});
     void AddRecord(std::size_t topic, const TRecordText& record);
+    /// A table record of `columns` equal columns; cell i goes to column i % columns.
+    void AddTable(std::size_t topic, int columns, const std::vector<TRecordText>& cells);
     void AddKeyword(const std::string& keyword, const std::vector<std::size_t>& topics);
     /// Where the topics' titles are written: in their headers, in the title index |TTLBTREE, or both.
     enum class TTitles { InHeaders, InIndex, InBoth };
@@ -92,11 +94,15 @@ public:
     TBytes Build() const;
 
 private:
+    struct TTextRecord {
+        int columns = 0; // 0: a text record, else a table's
+        std::vector<TRecordText> cells;
+    };
     struct TTopic {
         std::string title;
         std::string context;
         std::vector<std::string> macros;
-        std::vector<TRecordText> records;
+        std::vector<TTextRecord> records;
     };
     struct TLaidOut;
 
@@ -126,5 +132,7 @@ TBytes PackLiterals(const TBytes& bytes);
 TBytes SingleLeafTree(const std::vector<TBytes>& entries, bool directory = false);
 void AppendLe16(TBytes& bytes, std::uint32_t value);
 void AppendLe32(TBytes& bytes, std::uint32_t value);
+void AppendCompressedU16(TBytes& bytes, unsigned value);
+void AppendCompressedU32(TBytes& bytes, std::uint32_t value);
 /// The text and its terminating NUL.
 void AppendZ(TBytes& bytes, const std::string& text);

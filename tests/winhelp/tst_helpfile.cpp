@@ -41,6 +41,7 @@ private slots:
     void characters();
     void hotspots_data();
     void hotspots();
+    void tables();
     void pictures();
     void lookups();
     void unknownPartsAreSkipped();
@@ -239,6 +240,28 @@ void TestHelpFile::hotspots() {
     QCOMPARE(seen[0].hotspot.topic, topic < 0 ? std::nullopt : std::optional<std::size_t>(topic));
     QCOMPARE(QString::fromStdString(seen[0].hotspot.target), target);
     QCOMPARE(PlainText(file->Topic(0)), "before hotspot after\n");
+}
+
+// Cells become paragraphs in reading order, each with its own layout; the topic goes on after.
+void TestHelpFile::tables() {
+    THelpWriter writer;
+    writer.AddTopic("Tables", "tables");
+    TLayoutSpec centred;
+    centred.centred = true;
+    writer.AddTable(0, 2,
+                    {Paragraph("a1"), TRecordText(centred).Text("b1"),
+                     TRecordText().JumpTo("tables").Text("a2").EndHotspot(), Paragraph("b2")});
+    writer.AddRecord(0, Paragraph("after the table"));
+    writer.AddRecord(0, TRecordText().JumpTo("tables").Text("self").EndHotspot().EndParagraph());
+    const auto file = OpenOrFail(writer.Build());
+    QVERIFY(file);
+    QCOMPARE(PlainText(file->Topic(0)), "a1\nb1\na2\nb2\nafter the table\nself\n");
+    QCOMPARE(file->Topic(0).paragraphs[1].alignment, TAlignment::Centre);
+    QCOMPARE(file->Topic(0).paragraphs[2].alignment, TAlignment::Left);
+    const auto seen = Hotspots(file->Topic(0));
+    QCOMPARE(seen.size(), std::size_t{2});
+    QCOMPARE(seen[0].text, "a2");
+    QCOMPARE(seen[1].hotspot.topic, std::size_t{0});
 }
 
 void TestHelpFile::pictures() {

@@ -54,7 +54,8 @@ void Walk(const THelpFile& file) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const THelpOpenResult result = THelpFile::FromBytes(std::vector<std::uint8_t>(data, data + size), "fuzzed.hlp");
+    const THelpOpenResult result =
+        THelpFile::FromBytes(std::vector<std::uint8_t>(data, data + size), "fuzzed.hlp");
     Check(result.file ? result.error.empty() : !result.error.empty());
     if (result.file) Walk(*result.file);
     const TLz77Result unpacked = Lz77Decompress({data, size}, 4096);
