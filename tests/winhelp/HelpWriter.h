@@ -13,6 +13,7 @@
 // them from here and patch the bytes.
 
 using TBytes = std::vector<std::uint8_t>;
+struct TLinkRecord;
 
 /// The first part of a text record (the paragraph layout and the formatting commands) with the
 /// strings between the commands.
@@ -107,6 +108,7 @@ private:
     struct TLaidOut;
 
     TLaidOut LayOut(const std::vector<std::uint32_t>& topicOffsets) const;
+    std::vector<TLinkRecord> Records(const std::vector<std::uint32_t>& topicOffsets) const;
     std::map<std::string, TBytes> Files() const;
     TBytes System(const std::vector<std::uint32_t>& topicOffsets) const;
     void AddIndexes(std::map<std::string, TBytes>& files,
