@@ -3,6 +3,9 @@
 #include "ByteReader.h"
 #include "Text1252.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
 enum TLayoutBits : std::uint16_t {
@@ -122,52 +125,42 @@ bool TRecordParser::ParseCell() {
     }
 }
 
+bool IsHotspot(std::uint8_t command) {
+    constexpr std::uint8_t kHotspots[] = {0xC8, 0xCC,                         // macros
+                                          0xE0, 0xE1, 0xE2, 0xE3, 0xE6, 0xE7, // into this file
+                                          0xEA, 0xEB, 0xEE, 0xEF};            // into a named file
+    return std::find(std::begin(kHotspots), std::end(kHotspots), command) != std::end(kHotspots);
+}
+
+/// Carries out one formatting command; false for a command it does not know, whose length it cannot tell.
 bool TRecordParser::Command(std::uint8_t command) {
-    switch (command) {
-    case 0x20:
-        commands_.Skip(4);
-        return true;
-    case 0x21:
-        commands_.Skip(2);
-        return true;
-    case 0x80:
-        font_ = static_cast<std::uint16_t>(commands_.S16());
-        return true;
-    case 0x81:
-        Add(Run(TRunKind::LineBreak));
-        return true;
-    case 0x82:
-        EndParagraph();
-        return true;
-    case 0x83:
-        Add(Run(TRunKind::Tab));
-        return true;
-    case 0x86:
-        Picture(TPicturePlacement::Inline);
-        return true;
-    case 0x87:
-        Picture(TPicturePlacement::Left);
-        return true;
-    case 0x88:
-        Picture(TPicturePlacement::Right);
-        return true;
-    case 0x89:
-        hotspot_.reset();
-        return true;
-    case 0x8B:
-        Add(Run(TRunKind::Text, "\u00A0"));
-        return true;
-    case 0x8C:
-        hyphenNext_ = true;
-        return true;
-    default:
-        break;
-    }
-    if (command == 0xC8 || command == 0xCC || (command >= 0xE0 && command <= 0xEF)) {
+    constexpr TPicturePlacement kPlacements[] = {TPicturePlacement::Inline, TPicturePlacement::Left,
+                                                 TPicturePlacement::Right};
+    if (IsHotspot(command))
         StartHotspot(command);
-        return true;
-    }
-    return false;
+    else if (command >= 0x86 && command <= 0x88)
+        Picture(kPlacements[command - 0x86]);
+    else if (command == 0x20)
+        commands_.Skip(4);
+    else if (command == 0x21)
+        commands_.Skip(2);
+    else if (command == 0x80)
+        font_ = static_cast<std::uint16_t>(commands_.S16());
+    else if (command == 0x81)
+        Add(Run(TRunKind::LineBreak));
+    else if (command == 0x82)
+        EndParagraph();
+    else if (command == 0x83)
+        Add(Run(TRunKind::Tab));
+    else if (command == 0x89)
+        hotspot_.reset();
+    else if (command == 0x8B)
+        Add(Run(TRunKind::Text, "\u00A0"));
+    else if (command == 0x8C)
+        hyphenNext_ = true;
+    else
+        return false;
+    return true;
 }
 
 void TRecordParser::StartHotspot(std::uint8_t command) {
