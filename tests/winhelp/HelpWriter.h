@@ -17,7 +17,7 @@ struct TLinkRecord;
 
 /// The first part of a text record (the paragraph layout and the formatting commands) with the
 /// strings between the commands.
-struct TLayoutSpec {
+struct TLayoutOptions {
     std::optional<int> spaceBefore, spaceAfter, lineSpacing, leftIndent, rightIndent, firstLineIndent;
     std::vector<std::pair<int, int>> tabs; // position, kind (0 left, 1 right, 2 centre)
     bool right = false;
@@ -26,7 +26,7 @@ struct TLayoutSpec {
 
 class TRecordText {
 public:
-    explicit TRecordText(const TLayoutSpec& layout = {});
+    explicit TRecordText(const TLayoutOptions& layout = {});
 
     TRecordText& Text(const std::string& text);
     TRecordText& Font(int number);

@@ -33,7 +33,7 @@ void AppendCompressedU32(TBytes& bytes, std::uint32_t value) {
     AppendLe16(bytes, value >> 15);
 }
 
-TRecordText::TRecordText(const TLayoutSpec& layout) {
+TRecordText::TRecordText(const TLayoutOptions& layout) {
     commands_ = {0x00, 0x80, 0x00, 0x00};
     std::uint16_t bits = 0;
     const std::optional<int> measures[] = {layout.spaceBefore, layout.spaceAfter,  layout.lineSpacing,
