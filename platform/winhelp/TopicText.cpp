@@ -1,6 +1,7 @@
 #include "TopicText.h"
 
 #include "ByteReader.h"
+#include "HelpDamage.h"
 #include "Text1252.h"
 
 #include <algorithm>
@@ -63,10 +64,9 @@ TRun Run(TRunKind kind, std::string text = {}) {
 /// Walks one record: strings from the second part, commands from the first, in turn.
 class TRecordParser {
 public:
-    TRecordParser(const TTopicLink& link, const TFontTable& fonts, const TTopicTargets& targets,
-                  bool nonScrolling, std::vector<TParagraph>& out)
-        : commands_(link.data1), text_(link.data2), fonts_(fonts), targets_(targets),
-          nonScrolling_(nonScrolling), out_(out),
+    TRecordParser(const TTopicLink& link, bool nonScrolling, const TTextReading& reading,
+                  std::vector<TParagraph>& out)
+        : commands_(link.data1), text_(link.data2), reading_(reading), nonScrolling_(nonScrolling), out_(out),
           table_(link.type == static_cast<std::uint8_t>(TLinkType::Table)) {}
 
     void Parse();
@@ -79,11 +79,12 @@ private:
     void EmitString();
     void Add(TRun run);
     void EndParagraph();
+    void NewParagraph();
+    void Spend(std::size_t bytes);
 
     TByteReader commands_;
     std::string_view text_;
-    const TFontTable& fonts_;
-    const TTopicTargets& targets_;
+    const TTextReading& reading_;
     bool nonScrolling_;
     std::vector<TParagraph>& out_;
     bool table_;
@@ -113,7 +114,7 @@ bool TRecordParser::ParseCell() {
         if (commands_.S16() == -1) return false;
         commands_.Skip(2 + 1);
     }
-    layout_ = ReadLayout(commands_, fonts_.twipsPerUnit);
+    layout_ = ReadLayout(commands_, reading_.fonts.twipsPerUnit);
     layout_.nonScrolling = nonScrolling_;
     open_ = false;
     for (;;) {
@@ -168,17 +169,18 @@ void TRecordParser::StartHotspot(std::uint8_t command) {
     if (command == 0xC8 || command == 0xCC) {
         const std::int16_t length = commands_.S16();
         const auto macro = commands_.Bytes(length >= 3 ? length - 3 : 0);
-        hotspot_ = targets_.ByMacro(Utf8From1252(TByteReader(macro).StringZ()));
+        hotspot_ = reading_.targets.ByMacro(Utf8From1252(TByteReader(macro).StringZ()));
     } else if (command < 0xE8) {
         const std::uint32_t target = commands_.U32();
-        hotspot_ = command < 0xE2 ? targets_.ByOffset(kind, target) : targets_.ByHash(kind, target);
+        hotspot_ =
+            command < 0xE2 ? reading_.targets.ByOffset(kind, target) : reading_.targets.ByHash(kind, target);
     } else {
         TByteReader jump(commands_.Bytes(static_cast<std::uint16_t>(commands_.S16())));
         const std::uint8_t type = jump.U8();
         const std::uint32_t hash = jump.U32();
         if (type == 1) jump.Skip(1); // a window of this file
         const std::string file = type == 4 || type == 6 ? Utf8From1252(jump.StringZ()) : std::string();
-        hotspot_ = targets_.InFile(kind, hash, file);
+        hotspot_ = reading_.targets.InFile(kind, hash, file);
     }
 }
 
@@ -207,23 +209,34 @@ void TRecordParser::EmitString() {
     if (!piece.empty()) Add(Run(TRunKind::Text, std::move(piece)));
 }
 
+void TRecordParser::Spend(std::size_t bytes) {
+    Require(bytes <= reading_.budget, "its topics hold more than a help file can");
+    reading_.budget -= bytes;
+}
+
+void TRecordParser::NewParagraph() {
+    Spend(sizeof(TParagraph) + layout_.tabs.size() * sizeof(TTabStop));
+    out_.push_back(layout_);
+}
+
 void TRecordParser::Add(TRun run) {
-    if (!open_) out_.push_back(layout_);
+    Spend(sizeof(TRun) + run.text.size() + run.picture.embedded.size());
+    if (!open_) NewParagraph();
     open_ = true;
-    run.font = font_ < fonts_.fonts.size() ? font_ : 0;
+    run.font = font_ < reading_.fonts.fonts.size() ? font_ : 0;
     if (run.kind != TRunKind::Picture) run.hotspot = hotspot_;
     out_.back().runs.push_back(std::move(run));
 }
 
 /// Ends the open paragraph; one ended before anything was added to it is an empty line.
 void TRecordParser::EndParagraph() {
-    if (!open_) out_.push_back(layout_);
+    if (!open_) NewParagraph();
     open_ = false;
 }
 
 } // namespace
 
-void AppendRecordParagraphs(const TTopicLink& link, const TFontTable& fonts, const TTopicTargets& targets,
-                            bool nonScrolling, std::vector<TParagraph>& paragraphs) {
-    TRecordParser(link, fonts, targets, nonScrolling, paragraphs).Parse();
+void AppendRecordParagraphs(const TTopicLink& link, bool nonScrolling, const TTextReading& reading,
+                            std::vector<TParagraph>& paragraphs) {
+    TRecordParser(link, nonScrolling, reading, paragraphs).Parse();
 }
