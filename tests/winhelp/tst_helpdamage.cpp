@@ -156,6 +156,8 @@ void TestHelpDamage::refused_data() {
            "an index's pages form a loop");
     AddRow("a directory naming a page it does not have", Patched(kHall, directory + 26, 7, 2),
            "an index names a page it does not have");
+    AddRow("a directory of more levels than pages", Patched(kHall, directory + 32, 2, 2),
+           "an index has more levels than pages");
     AddRow("a directory claiming more pages than it holds", Patched(kHall, directory + 30, 900, 2),
            "an index's pages lie past its end");
     AddRow("a directory with more entries than its page", Patched(kHall, directory + 38 + 2, 3000, 2),
