@@ -27,8 +27,8 @@ std::optional<TBTree> TBTree::Read(std::span<const std::uint8_t> bytes, std::str
         error = "an index has no valid header";
         return std::nullopt;
     }
-    const bool fits = tree.totalPages_ >= 0 &&
-                      tree.pageSize_ * static_cast<std::size_t>(tree.totalPages_) <= bytes.size() - kHeaderSize;
+    const bool fits = tree.totalPages_ >= 0 && tree.pageSize_ * static_cast<std::size_t>(tree.totalPages_) <=
+                                                   bytes.size() - kHeaderSize;
     if (tree.pageSize_ < kLeafPageHeader || !fits || tree.levels_ < 1) {
         error = "an index's pages lie past its end";
         return std::nullopt;

@@ -36,6 +36,7 @@ std::uint32_t ContextHash(std::string_view contextName) {
     if (contextName.empty()) return 1;
     std::uint32_t hash = 0;
     for (const char c : contextName)
-        hash = hash * 43 + static_cast<std::uint32_t>(static_cast<std::int8_t>(kWeights[static_cast<std::uint8_t>(c)]));
+        hash = hash * 43 +
+               static_cast<std::uint32_t>(static_cast<std::int8_t>(kWeights[static_cast<std::uint8_t>(c)]));
     return hash;
 }

@@ -51,19 +51,35 @@ THelpOpenResult THelpFile::FromBytes(std::vector<std::uint8_t> bytes, const std:
     if (bytes.size() > kMaxFileSize) return {nullptr, Refusal(name, "it is larger than a help file can be")};
     std::unique_ptr<THelpFile> file(new THelpFile(std::move(bytes), name));
     std::string error;
-    file->content_ = ReadContent(file->bytes_, error);
+    file->content_ = ReadContent(file->bytes_, name, error);
     if (!file->content_) return {nullptr, Refusal(name, error)};
     return {std::move(file), {}};
 }
 
-const std::string& THelpFile::Title() const { return content_->title; }
-const std::string& THelpFile::Copyright() const { return content_->copyright; }
-std::size_t THelpFile::ContentsTopic() const { return content_->contentsTopic; }
-std::size_t THelpFile::TopicCount() const { return content_->topics.size(); }
-const TTopic& THelpFile::Topic(std::size_t number) const { return content_->topics.at(number); }
-const std::vector<THelpFont>& THelpFile::Fonts() const { return content_->fonts; }
-const std::vector<TKeyword>& THelpFile::Keywords() const { return content_->keywords; }
-const TInternalFiles& THelpFile::Files() const { return content_->files; }
+const std::string& THelpFile::Title() const {
+    return content_->title;
+}
+const std::string& THelpFile::Copyright() const {
+    return content_->copyright;
+}
+std::size_t THelpFile::ContentsTopic() const {
+    return content_->contentsTopic;
+}
+std::size_t THelpFile::TopicCount() const {
+    return content_->topics.size();
+}
+const TTopic& THelpFile::Topic(std::size_t number) const {
+    return content_->topics.at(number);
+}
+const std::vector<THelpFont>& THelpFile::Fonts() const {
+    return content_->fonts;
+}
+const std::vector<TKeyword>& THelpFile::Keywords() const {
+    return content_->keywords;
+}
+const TInternalFiles& THelpFile::Files() const {
+    return content_->files;
+}
 
 std::optional<TInternalFile> THelpFile::InternalFile(std::string_view name) const {
     return content_->files.Find(name);
@@ -74,13 +90,11 @@ std::optional<std::size_t> THelpFile::TopicByContext(std::string_view contextNam
 }
 
 std::optional<std::size_t> THelpFile::TopicByHash(std::uint32_t contextHash) const {
-    const auto found = content_->contexts.find(contextHash);
-    if (found == content_->contexts.end()) return std::nullopt;
-    return TopicByOffset(found->second);
+    return content_->targets->TopicOfHash(contextHash);
 }
 
 std::optional<std::size_t> THelpFile::TopicByOffset(std::uint32_t topicOffset) const {
-    return content_->TopicAt(topicOffset);
+    return content_->targets->TopicAt(topicOffset);
 }
 
 std::size_t DecompressionBudget(std::size_t fileSize) {

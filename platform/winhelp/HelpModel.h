@@ -39,8 +39,8 @@ enum class TPicturePlacement { Inline, Left, Right };
 /// the segmented picture format. The reader does not decode pictures.
 struct TPictureRef {
     TPicturePlacement placement = TPicturePlacement::Inline;
-    std::string internalFile;              // empty when embedded
-    std::vector<std::uint8_t> embedded;    // the picture file's bytes when embedded
+    std::string internalFile;           // empty when embedded
+    std::vector<std::uint8_t> embedded; // the picture file's bytes when embedded
 };
 
 enum class TRunKind { Text, LineBreak, Tab, Picture };

@@ -9,7 +9,8 @@ constexpr std::uint32_t kHelpMagic = 0x00035F3F;
 constexpr std::size_t kFileHeaderSize = 9;
 
 /// The bytes of the internal file whose header starts at `offset`, or nothing when they leave `file`.
-std::optional<std::span<const std::uint8_t>> FileAt(std::span<const std::uint8_t> file, std::uint32_t offset) {
+std::optional<std::span<const std::uint8_t>> FileAt(std::span<const std::uint8_t> file,
+                                                    std::uint32_t offset) {
     if (offset > file.size() || file.size() - offset < kFileHeaderSize) return std::nullopt;
     TByteReader header(file.subspan(offset));
     header.Skip(4); // reserved space

@@ -30,8 +30,10 @@ TLz77Result Lz77Decompress(std::span<const std::uint8_t> packed, std::size_t max
                 result.truncated = true;
                 return result;
             }
-            if (reference) CopyBack(out, (word & (kWindow - 1)) + 1, length);
-            else out.push_back(packed[at]);
+            if (reference)
+                CopyBack(out, (word & (kWindow - 1)) + 1, length);
+            else
+                out.push_back(packed[at]);
             at += reference ? 2 : 1;
         }
     }
