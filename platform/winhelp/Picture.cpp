@@ -66,8 +66,9 @@ std::vector<std::size_t> PictureOffsets(std::span<const std::uint8_t> file) {
 /// of the display such bitmaps were made for.
 std::vector<TRgb> DevicePalette(int bitCount) {
     if (bitCount == 1) return {{0, 0, 0}, {0xFF, 0xFF, 0xFF}};
-    return {{0, 0, 0},          {0x80, 0, 0},    {0, 0x80, 0},    {0x80, 0x80, 0}, {0, 0, 0x80},    {0x80, 0, 0x80},
-            {0, 0x80, 0x80},    {0xC0, 0xC0, 0xC0}, {0x80, 0x80, 0x80}, {0xFF, 0, 0}, {0, 0xFF, 0},    {0xFF, 0xFF, 0},
+    return {{0, 0, 0},          {0x80, 0, 0},    {0, 0x80, 0},    {0x80, 0x80, 0},
+            {0, 0, 0x80},       {0x80, 0, 0x80}, {0, 0x80, 0x80}, {0xC0, 0xC0, 0xC0},
+            {0x80, 0x80, 0x80}, {0xFF, 0, 0},    {0, 0xFF, 0},    {0xFF, 0xFF, 0},
             {0, 0, 0xFF},       {0xFF, 0, 0xFF}, {0, 0xFF, 0xFF}, {0xFF, 0xFF, 0xFF}};
 }
 
@@ -166,7 +167,9 @@ const TPictureHeader* Nearest(const std::vector<TPictureHeader>& headers, int sc
     const TPictureHeader* best = nullptr;
     for (const TPictureHeader& header : headers) {
         if (!header.unsupported.empty()) continue;
-        const auto distance = [screenDpi](const TPictureHeader& h) { return std::abs(static_cast<long long>(h.xDpi) - screenDpi); };
+        const auto distance = [screenDpi](const TPictureHeader& h) {
+            return std::abs(static_cast<long long>(h.xDpi) - screenDpi);
+        };
         if (!best || distance(header) < distance(*best)) best = &header;
     }
     return best;

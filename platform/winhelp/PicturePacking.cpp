@@ -36,9 +36,8 @@ std::vector<std::uint8_t> Lz77Unpack(std::span<const std::uint8_t> packed, std::
 
 } // namespace
 
-std::optional<std::vector<std::uint8_t>> UnpackPictureBits(std::uint8_t packing,
-                                                           std::span<const std::uint8_t> packed,
-                                                           std::size_t limit) {
+std::optional<std::vector<std::uint8_t>>
+UnpackPictureBits(std::uint8_t packing, std::span<const std::uint8_t> packed, std::size_t limit) {
     switch (static_cast<EPicturePacking>(packing)) {
     case EPicturePacking::None:
         return std::vector<std::uint8_t>(packed.begin(), packed.begin() + std::min(packed.size(), limit));

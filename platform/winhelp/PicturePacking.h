@@ -17,6 +17,5 @@ enum class EPicturePacking : std::uint8_t {
 /// The bits of a picture, unpacked: at most `limit` bytes, so that packed data claiming more costs
 /// nothing beyond what the picture needs. Fewer bytes than `limit` come back when the data end
 /// first; the caller decides whether that is enough. Nothing for a packing it does not know.
-std::optional<std::vector<std::uint8_t>> UnpackPictureBits(std::uint8_t packing,
-                                                           std::span<const std::uint8_t> packed,
-                                                           std::size_t limit);
+std::optional<std::vector<std::uint8_t>>
+UnpackPictureBits(std::uint8_t packing, std::span<const std::uint8_t> packed, std::size_t limit);

@@ -39,7 +39,7 @@ expect_field Version "$version"
 expect_field Architecture "$arch"
 expect_field Maintainer "$maintainer"
 expect_field Section net
-expect_field Recommends "xdg-utils, libfile-mimeinfo-perl"
+[ -z "$(field Recommends)" ] || fail "Recommends is '$(field Recommends)', expected none"
 [ -n "$(field Description)" ] || fail "no Description"
 
 # The dependencies are computed from the program's libraries, with versions.

@@ -172,7 +172,8 @@ private slots:
         QTest::newRow("16 bits") << sixteen << "a bitmap of 16 bits a pixel";
         TTestPicture deviceEight = Bitmap(8, 0, 0, Pattern(8, 2, 2));
         deviceEight.kind = 5;
-        QTest::newRow("device-dependent, 8 bits") << deviceEight << "a device-dependent bitmap of 8 bits a pixel";
+        QTest::newRow("device-dependent, 8 bits")
+            << deviceEight << "a device-dependent bitmap of 8 bits a pixel";
     }
     void leavesOtherKindsUnsupported() {
         QFETCH(TTestPicture, picture);
@@ -192,7 +193,8 @@ private slots:
             return WritePictureFile({picture});
         };
         const std::string text = "This is not a picture.\n";
-        QTest::newRow("empty") << std::vector<std::uint8_t>{} << "a picture's fields run past the end of its file";
+        QTest::newRow("empty") << std::vector<std::uint8_t>{}
+                               << "a picture's fields run past the end of its file";
         QTest::newRow("text") << std::vector<std::uint8_t>(text.begin(), text.end())
                               << "a picture file does not start as one";
         QTest::newRow("no picture") << WritePictureFile({}) << "a picture file holds no picture";
@@ -202,18 +204,17 @@ private slots:
         std::vector<std::uint8_t> cut = WritePictureFile({good()});
         cut.resize(12);
         QTest::newRow("header cut short") << cut << "a picture's fields run past the end of its file";
-        QTest::newRow("packed size past the end")
-            << with([](TTestPicture& p) { p.packedSizeDelta = 100; }) << "a picture's bits lie past the end of its file";
+        QTest::newRow("packed size past the end") << with([](TTestPicture& p) { p.packedSizeDelta = 100; })
+                                                  << "a picture's bits lie past the end of its file";
         QTest::newRow("bits end early")
             << with([](TTestPicture& p) { p.height = 5; }) << "a picture's bits end early";
         QTest::newRow("no width") << with([](TTestPicture& p) { p.width = 0; }) << "a picture has no size";
-        QTest::newRow("too large") << with([](TTestPicture& p) {
-            p.width = p.height = 4097;
-        }) << "a picture is too large";
+        QTest::newRow("too large") << with([](TTestPicture& p) { p.width = p.height = 4097; })
+                                   << "a picture is too large";
         QTest::newRow("palette too large")
             << with([](TTestPicture& p) { p.colorsUsed = 257; }) << "a picture's palette is too large";
-        QTest::newRow("palette past the end")
-            << with([](TTestPicture& p) { p.colorsUsed = 200; }) << "a picture's fields run past the end of its file";
+        QTest::newRow("palette past the end") << with([](TTestPicture& p) { p.colorsUsed = 200; })
+                                              << "a picture's fields run past the end of its file";
         QTest::newRow("unknown packing")
             << with([](TTestPicture& p) { p.packing = 7; }) << "a picture is packed in an unknown way";
     }

@@ -1,0 +1,58 @@
+#include "PictureImages.h"
+
+#include "Picture.h"
+
+#include <QPainter>
+
+namespace {
+
+constexpr int kPlaceholderSide = 32;
+
+/// A small framed box with a cross, where a picture cannot be shown.
+QImage Placeholder() {
+    QImage image(kPlaceholderSide, kPlaceholderSide, QImage::Format_RGB32);
+    image.fill(QColor(0xE0, 0xE0, 0xE0));
+    QPainter painter(&image);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    painter.drawRect(0, 0, kPlaceholderSide - 1, kPlaceholderSide - 1);
+    painter.drawLine(0, 0, kPlaceholderSide - 1, kPlaceholderSide - 1);
+    painter.drawLine(0, kPlaceholderSide - 1, kPlaceholderSide - 1, 0);
+    return image;
+}
+
+QString ProblemText(const TDecodedPicture& decoded) {
+    const QString problem = QString::fromStdString(decoded.problem);
+    if (decoded.outcome == TDecodedPicture::EOutcome::Unsupported)
+        return QStringLiteral("This picture is %1, which is not shown here.").arg(problem);
+    return QStringLiteral("This picture cannot be shown: %1.").arg(problem);
+}
+
+} // namespace
+
+TPictureImages::TShown TPictureImages::Decode(std::span<const std::uint8_t> bytes, const QString& name) const {
+    const TDecodedPicture decoded = DecodePicture(bytes, qRound(96 * ratio_));
+    if (decoded.outcome != TDecodedPicture::EOutcome::Image)
+        return {QStringLiteral("placeholder"), Placeholder(), QSizeF(kPlaceholderSide, kPlaceholderSide),
+                ProblemText(decoded)};
+    const TRgbaImage& rgba = decoded.image;
+    // The QImage borrows the pixels; copy() gives it bytes of its own before they go.
+    const QImage image = QImage(rgba.rgba.data(), rgba.width, rgba.height, rgba.width * 4,
+                                QImage::Format_RGBA8888)
+                             .copy();
+    const QSizeF size(rgba.width * 96.0 / rgba.xDpi, rgba.height * 96.0 / rgba.yDpi);
+    return {name, image, size, {}};
+}
+
+TPictureImages::TShown TPictureImages::Image(const TPictureRef& picture) {
+    if (picture.internalFile.empty())
+        return Decode(picture.embedded, QStringLiteral("picture:embedded/%1").arg(++embedded_));
+    const auto known = internal_.find(picture.internalFile);
+    if (known != internal_.end()) return known->second;
+    const auto file = file_.InternalFile(picture.internalFile);
+    const QString name = QStringLiteral("picture:") + QString::fromStdString(picture.internalFile);
+    TShown shown = file ? Decode(file->bytes, name)
+                        : TShown{QStringLiteral("placeholder"), Placeholder(),
+                                 QSizeF(kPlaceholderSide, kPlaceholderSide),
+                                 QStringLiteral("This picture is missing from the help file.")};
+    return internal_.emplace(picture.internalFile, std::move(shown)).first->second;
+}
