@@ -13,12 +13,18 @@ constexpr std::uint16_t kFirstLaterLayout = 12;
 
 TFontFamily Family(std::uint8_t family) {
     switch (family) {
-    case 1: return TFontFamily::Modern;
-    case 2: return TFontFamily::Roman;
-    case 3: return TFontFamily::Swiss;
-    case 4: return TFontFamily::Script;
-    case 5: return TFontFamily::Decorative;
-    default: return TFontFamily::Unknown;
+    case 1:
+        return TFontFamily::Modern;
+    case 2:
+        return TFontFamily::Roman;
+    case 3:
+        return TFontFamily::Swiss;
+    case 4:
+        return TFontFamily::Script;
+    case 5:
+        return TFontFamily::Decorative;
+    default:
+        return TFontFamily::Unknown;
     }
 }
 
@@ -58,13 +64,15 @@ TFontTable ReadFonts(std::span<const std::uint8_t> bytes) {
     const std::uint16_t facesAt = header.U16();
     const std::uint16_t descriptorsAt = header.U16();
     if (!bytes.empty()) {
-        Require(!header.Failed() && facesAt <= descriptorsAt && descriptorsAt <= bytes.size(), "its font table is damaged");
+        Require(!header.Failed() && facesAt <= descriptorsAt && descriptorsAt <= bytes.size(),
+                "its font table is damaged");
         // The later layouts (multimedia viewers) are not read: their text keeps the plain font.
         if (facesAt < kFirstLaterLayout) {
             const std::size_t width = faceCount == 0 ? 0 : (descriptorsAt - facesAt) / faceCount;
             const auto faces = Faces(bytes.subspan(facesAt, width * faceCount), faceCount, width);
             TByteReader descriptors(bytes.subspan(descriptorsAt));
-            Require(descriptors.Remaining() >= kClassicDescriptor * descriptorCount, "its font table is cut short");
+            Require(descriptors.Remaining() >= kClassicDescriptor * descriptorCount,
+                    "its font table is cut short");
             for (std::size_t i = 0; i < descriptorCount; ++i)
                 table.fonts.push_back(Classic(descriptors, faces));
         } else {

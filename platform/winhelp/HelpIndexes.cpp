@@ -9,7 +9,8 @@
 namespace {
 
 /// Calls `entry` on every leaf entry of the tree in internal file `name`, if there is one.
-void ForEachEntry(const TInternalFiles& files, std::string_view name, const std::function<void(TByteReader&)>& entry) {
+void ForEachEntry(const TInternalFiles& files, std::string_view name,
+                  const std::function<void(TByteReader&)>& entry) {
     const auto file = files.Find(name);
     if (!file) return;
     std::string error;
@@ -45,13 +46,15 @@ std::vector<TKeyword> ReadKeywords(const TInternalFiles& files, const TTopicTarg
         TKeyword keyword{Utf8From1252(reader.StringZ()), {}};
         const std::int16_t count = reader.S16();
         const std::uint32_t at = reader.U32();
-        Require(data && count >= 0 && at <= data->bytes.size() && std::size_t(count) * 4 <= data->bytes.size() - at,
+        Require(data && count >= 0 && at <= data->bytes.size() &&
+                    std::size_t(count) * 4 <= data->bytes.size() - at,
                 "its keyword index points past its end");
         TByteReader offsets(data->bytes.subspan(at, std::size_t(count) * 4));
         for (std::int16_t i = 0; i < count; ++i) {
             const std::uint32_t offset = offsets.U32();
             const auto topic = offset == kNoTopicOffset ? std::nullopt : targets.TopicAt(offset);
-            if (topic && std::find(keyword.topics.begin(), keyword.topics.end(), *topic) == keyword.topics.end())
+            if (topic &&
+                std::find(keyword.topics.begin(), keyword.topics.end(), *topic) == keyword.topics.end())
                 keyword.topics.push_back(*topic);
         }
         keywords.push_back(std::move(keyword));

@@ -7,7 +7,8 @@ namespace {
 
 std::string Lower(std::string_view text) {
     std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     return lower;
 }
 
@@ -62,6 +63,7 @@ std::optional<TJumpMacro> ParseJumpMacro(std::string_view macro) {
     const bool jump = name == "jumpid" || name == "ji";
     const bool popup = name == "popupid" || name == "pi";
     if ((jump || popup) && arguments->size() == 2)
-        return TJumpMacro{jump ? TJumpMacro::TKind::Jump : TJumpMacro::TKind::Popup, (*arguments)[0], (*arguments)[1]};
+        return TJumpMacro{jump ? TJumpMacro::TKind::Jump : TJumpMacro::TKind::Popup, (*arguments)[0],
+                          (*arguments)[1]};
     return std::nullopt;
 }

@@ -38,7 +38,8 @@ std::size_t PhraseLength(TBitReader& bits, unsigned bitCount, std::size_t limit)
 
 } // namespace
 
-std::vector<std::uint8_t> UnpackWithin(std::span<const std::uint8_t> packed, std::size_t size, std::size_t& budget) {
+std::vector<std::uint8_t> UnpackWithin(std::span<const std::uint8_t> packed, std::size_t size,
+                                       std::size_t& budget) {
     Require(size <= budget, "it claims to unpack to more than a help file can hold");
     budget -= size;
     return Lz77Decompress(packed, size).bytes;
@@ -64,7 +65,8 @@ TPhrases TPhrases::ReadOld(std::span<const std::uint8_t> bytes, std::size_t& bud
     phrases.text_ = UnpackWithin(reader.Rest(), size, budget);
     const std::size_t base = phrases.offsets_.front();
     for (std::size_t& offset : phrases.offsets_) {
-        Require(offset >= base && offset - base <= phrases.text_.size(), "its phrase table lies past its end");
+        Require(offset >= base && offset - base <= phrases.text_.size(),
+                "its phrase table lies past its end");
         offset -= base;
     }
     Require(std::is_sorted(phrases.offsets_.begin(), phrases.offsets_.end()), "its phrase table is damaged");

@@ -36,4 +36,5 @@ private:
 
 /// Unpacks LZ77 data the file says is `size` bytes, spending from `budget`; a size past the budget
 /// raises THelpDamage.
-std::vector<std::uint8_t> UnpackWithin(std::span<const std::uint8_t> packed, std::size_t size, std::size_t& budget);
+std::vector<std::uint8_t> UnpackWithin(std::span<const std::uint8_t> packed, std::size_t size,
+                                       std::size_t& budget);

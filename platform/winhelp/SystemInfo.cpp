@@ -33,7 +33,8 @@ TSystemInfo ReadSystem(std::span<const std::uint8_t> bytes) {
     reader.Skip(2 + 4); // major, date
     const std::uint16_t flags = reader.U16();
     Require(!reader.Failed() && magic == kSystemMagic, "its system record is missing or damaged");
-    Require(info.minor >= kFirstMinorWithRecords, "it was made for Windows 3.0, whose help files are not read");
+    Require(info.minor >= kFirstMinorWithRecords,
+            "it was made for Windows 3.0, whose help files are not read");
     info.lz77 = flags == kLz77With4k || flags == kLz77With2k;
     info.topicBlockSize = flags == kLz77With2k ? 2048 : 4096;
     while (!reader.AtEnd()) {

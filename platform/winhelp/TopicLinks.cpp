@@ -36,10 +36,22 @@ std::uint32_t TextLength(std::span<const std::uint8_t> data1) {
     return reader.CompressedU16();
 }
 
+/// How far apart the blocks lie in record positions. Unpacked blocks always count 16 KiB; blocks
+/// stored as they are count either that or their own data size, depending on the compiler, which
+/// the second block's first record tells.
+std::uint32_t PositionsPerBlock(std::span<const std::uint8_t> topic, const TSystemInfo& system) {
+    if (system.lz77 || topic.size() < system.topicBlockSize + 8) return kUnpackedBlockData;
+    const std::uint32_t dataSize = static_cast<std::uint32_t>(system.topicBlockSize) - kBlockHeader;
+    TByteReader secondHeader(topic.subspan(system.topicBlockSize + 4));
+    const std::uint32_t firstLink = secondHeader.U32();
+    return firstLink >= kBlockHeader && (firstLink - kBlockHeader) / dataSize == 1 ? dataSize
+                                                                                   : kUnpackedBlockData;
+}
+
 } // namespace
 
 TTopicLinks::TTopicLinks(std::span<const std::uint8_t> topic, const TSystemInfo& system, std::size_t& budget)
-    : blockData_(system.lz77 ? kUnpackedBlockData : static_cast<std::uint32_t>(system.topicBlockSize) - kBlockHeader) {
+    : blockData_(PositionsPerBlock(topic, system)) {
     for (std::size_t start = 0; start < topic.size(); start += system.topicBlockSize) {
         const auto block = topic.subspan(start, std::min(system.topicBlockSize, topic.size() - start));
         Require(block.size() >= kBlockHeader, "its topics end inside a block header");
@@ -81,7 +93,11 @@ std::vector<TTopicLink> TTopicLinks::Read(const TPhrases& phrases, std::size_t& 
         if (header.next == 0 || header.next == 0xFFFFFFFF) break; // the last record holds nothing
         if (BlockOf(position) != block) characters = 0;
         block = BlockOf(position);
-        TTopicLink link{header.type, position, block * kOffsetBlockUnit + characters, reader.Bytes(header.dataLen1 - kLinkHeader), {}};
+        TTopicLink link{header.type,
+                        position,
+                        block * kOffsetBlockUnit + characters,
+                        reader.Bytes(header.dataLen1 - kLinkHeader),
+                        {}};
         const auto data2 = reader.Bytes(header.blockSize - header.dataLen1);
         if (header.dataLen2 > data2.size()) {
             Require(header.dataLen2 <= budget, "a topic's text unpacks to more than a help file can hold");
@@ -90,7 +106,8 @@ std::vector<TTopicLink> TTopicLinks::Read(const TPhrases& phrases, std::size_t& 
         } else {
             link.data2.assign(data2.begin(), data2.begin() + header.dataLen2);
         }
-        if (header.type == static_cast<std::uint8_t>(TLinkType::Text) || header.type == static_cast<std::uint8_t>(TLinkType::Table))
+        if (header.type == static_cast<std::uint8_t>(TLinkType::Text) ||
+            header.type == static_cast<std::uint8_t>(TLinkType::Table))
             characters += TextLength(link.data1);
         links.push_back(std::move(link));
         Require(header.next > position, "the topic records form a loop");

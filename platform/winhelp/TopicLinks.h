@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
+/// Bytes of the header that starts every block of |TOPIC.
+inline constexpr std::uint32_t kBlockHeader = 12;
+
 enum class TLinkType : std::uint8_t { TopicHeader = 0x02, Text = 0x20, Table = 0x23 };
 
 /// One record of |TOPIC, with its second part expanded from phrases where it was packed.
 struct TTopicLink {
     std::uint8_t type = 0;
     std::uint32_t position = 0; // where the record is in |TOPIC, as the topic headers name it
-    std::uint32_t offset = 0; // the topic offset where the record's text starts
+    std::uint32_t offset = 0;   // the topic offset where the record's text starts
     std::span<const std::uint8_t> data1;
     std::string data2;
 };
@@ -35,8 +38,7 @@ private:
     std::size_t StreamIndex(std::uint32_t position) const;
     std::uint32_t BlockOf(std::uint32_t position) const { return (position - kBlockHeader) / blockData_; }
 
-    static constexpr std::uint32_t kBlockHeader = 12;
-    std::uint32_t blockData_ = 0; // bytes of a block's data once unpacked
+    std::uint32_t blockData_ = 0; // record positions per block
     std::vector<std::uint8_t> stream_;
     std::vector<std::size_t> blockStarts_; // where each block's data begins in stream_, then its end
 };

@@ -18,14 +18,20 @@ std::string BaseNameLower(std::string_view path) {
 } // namespace
 
 TTopicTargets::TTopicTargets(const std::map<std::uint32_t, std::uint32_t>& contexts,
-                             const std::vector<TTopic>& topics, std::size_t contentsTopic, std::string fileName)
-    : contexts_(contexts), topics_(topics), contentsTopic_(contentsTopic), fileName_(BaseNameLower(fileName)) {}
+                             const std::vector<TTopic>& topics, std::size_t contentsTopic,
+                             std::string fileName)
+    : contexts_(contexts), topics_(topics), contentsTopic_(contentsTopic),
+      fileName_(BaseNameLower(fileName)) {}
 
 std::optional<std::size_t> TopicContaining(const std::vector<TTopic>& topics, std::uint32_t topicOffset) {
-    const auto after = std::upper_bound(topics.begin(), topics.end(), topicOffset,
-                                        [](std::uint32_t offset, const TTopic& topic) { return offset < topic.offset; });
-    if (after == topics.begin()) return std::nullopt;
-    return static_cast<std::size_t>(after - topics.begin() - 1);
+    // A topic without text starts where the next one does: a jump to that place means the first.
+    const auto first =
+        std::lower_bound(topics.begin(), topics.end(), topicOffset,
+                         [](const TTopic& topic, std::uint32_t offset) { return topic.offset < offset; });
+    if (first != topics.end() && first->offset == topicOffset)
+        return static_cast<std::size_t>(first - topics.begin());
+    if (first == topics.begin()) return std::nullopt;
+    return static_cast<std::size_t>(first - topics.begin() - 1);
 }
 
 std::optional<std::size_t> TTopicTargets::TopicOfHash(std::uint32_t hash) const {

@@ -22,7 +22,9 @@ public:
     TTopicTargets(const std::map<std::uint32_t, std::uint32_t>& contexts, const std::vector<TTopic>& topics,
                   std::size_t contentsTopic, std::string fileName);
 
-    std::optional<std::size_t> TopicAt(std::uint32_t topicOffset) const { return TopicContaining(topics_, topicOffset); }
+    std::optional<std::size_t> TopicAt(std::uint32_t topicOffset) const {
+        return TopicContaining(topics_, topicOffset);
+    }
     std::optional<std::size_t> TopicOfHash(std::uint32_t hash) const;
 
     THotspot ByHash(THotspotKind kind, std::uint32_t hash) const;

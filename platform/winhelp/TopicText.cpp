@@ -44,7 +44,9 @@ TParagraph ReadLayout(TByteReader& reader, int unit) {
                                                              : kind == 2 ? TTabKind::Centre
                                                                          : TTabKind::Left});
     }
-    layout.alignment = bits & kCentred ? TAlignment::Centre : bits & kRightAligned ? TAlignment::Right : TAlignment::Left;
+    layout.alignment = bits & kCentred        ? TAlignment::Centre
+                       : bits & kRightAligned ? TAlignment::Right
+                                              : TAlignment::Left;
     return layout;
 }
 
@@ -58,10 +60,11 @@ TRun Run(TRunKind kind, std::string text = {}) {
 /// Walks one record: strings from the second part, commands from the first, in turn.
 class TRecordParser {
 public:
-    TRecordParser(const TTopicLink& link, const TFontTable& fonts, const TTopicTargets& targets, bool nonScrolling,
-                  std::vector<TParagraph>& out)
-        : commands_(link.data1), text_(link.data2), fonts_(fonts), targets_(targets), nonScrolling_(nonScrolling),
-          out_(out), table_(link.type == static_cast<std::uint8_t>(TLinkType::Table)) {}
+    TRecordParser(const TTopicLink& link, const TFontTable& fonts, const TTopicTargets& targets,
+                  bool nonScrolling, std::vector<TParagraph>& out)
+        : commands_(link.data1), text_(link.data2), fonts_(fonts), targets_(targets),
+          nonScrolling_(nonScrolling), out_(out),
+          table_(link.type == static_cast<std::uint8_t>(TLinkType::Table)) {}
 
     void Parse();
 
@@ -121,19 +124,44 @@ bool TRecordParser::ParseCell() {
 
 bool TRecordParser::Command(std::uint8_t command) {
     switch (command) {
-    case 0x20: commands_.Skip(4); return true;
-    case 0x21: commands_.Skip(2); return true;
-    case 0x80: font_ = static_cast<std::uint16_t>(commands_.S16()); return true;
-    case 0x81: Add(Run(TRunKind::LineBreak)); return true;
-    case 0x82: EndParagraph(); return true;
-    case 0x83: Add(Run(TRunKind::Tab)); return true;
-    case 0x86: Picture(TPicturePlacement::Inline); return true;
-    case 0x87: Picture(TPicturePlacement::Left); return true;
-    case 0x88: Picture(TPicturePlacement::Right); return true;
-    case 0x89: hotspot_.reset(); return true;
-    case 0x8B: Add(Run(TRunKind::Text, "\u00A0")); return true;
-    case 0x8C: hyphenNext_ = true; return true;
-    default: break;
+    case 0x20:
+        commands_.Skip(4);
+        return true;
+    case 0x21:
+        commands_.Skip(2);
+        return true;
+    case 0x80:
+        font_ = static_cast<std::uint16_t>(commands_.S16());
+        return true;
+    case 0x81:
+        Add(Run(TRunKind::LineBreak));
+        return true;
+    case 0x82:
+        EndParagraph();
+        return true;
+    case 0x83:
+        Add(Run(TRunKind::Tab));
+        return true;
+    case 0x86:
+        Picture(TPicturePlacement::Inline);
+        return true;
+    case 0x87:
+        Picture(TPicturePlacement::Left);
+        return true;
+    case 0x88:
+        Picture(TPicturePlacement::Right);
+        return true;
+    case 0x89:
+        hotspot_.reset();
+        return true;
+    case 0x8B:
+        Add(Run(TRunKind::Text, "\u00A0"));
+        return true;
+    case 0x8C:
+        hyphenNext_ = true;
+        return true;
+    default:
+        break;
     }
     if (command == 0xC8 || command == 0xCC || (command >= 0xE0 && command <= 0xEF)) {
         StartHotspot(command);
@@ -170,8 +198,10 @@ void TRecordParser::Picture(TPicturePlacement placement) {
     TRun run = Run(TRunKind::Picture);
     run.hotspot = hotspot_;
     run.picture.placement = placement;
-    if (picture.U16() == 0) run.picture.internalFile = "|bm" + std::to_string(picture.U16());
-    else run.picture.embedded.assign(picture.Rest().begin(), picture.Rest().end());
+    if (picture.U16() == 0)
+        run.picture.internalFile = "|bm" + std::to_string(picture.U16());
+    else
+        run.picture.embedded.assign(picture.Rest().begin(), picture.Rest().end());
     if (!picture.Failed()) Add(std::move(run));
 }
 
