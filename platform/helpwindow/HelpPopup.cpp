@@ -47,8 +47,10 @@ void THelpPopup::ShowAt(const QPoint& globalPosition, int maxWidth) {
     const QSize size(qRound(document->textWidth()) + chrome,
                      std::min(qRound(document->size().height()) + chrome, screen.height() / 2));
     QPoint topLeft = globalPosition;
-    topLeft.setX(std::clamp(topLeft.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())));
-    topLeft.setY(std::clamp(topLeft.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
+    topLeft.setX(
+        std::clamp(topLeft.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())));
+    topLeft.setY(
+        std::clamp(topLeft.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
     setGeometry(QRect(topLeft, size));
     show();
     text_->setFocus();

@@ -24,7 +24,8 @@ QString EntryText(const THelpFile& file, const TKeyword& keyword, std::size_t to
 
 } // namespace
 
-THelpWindow::THelpWindow(QWidget* parent) : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::THelpWindow>()) {
+THelpWindow::THelpWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::THelpWindow>()) {
     ui->setupUi(this);
     BindEvents();
 }
@@ -37,10 +38,12 @@ void THelpWindow::BindEvents() {
     Bind(ui->BackButton, &QPushButton::clicked, [this] { GoBack(); });
     Bind(ui->BrowsePreviousButton, &QPushButton::clicked, [this] { Browse(&TTopic::browsePrevious); });
     Bind(ui->BrowseNextButton, &QPushButton::clicked, [this] { Browse(&TTopic::browseNext); });
-    Bind(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this), &QShortcut::activated, [this] { GoBack(); });
+    Bind(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this), &QShortcut::activated,
+         [this] { GoBack(); });
     connect(ui->TopicText, &QTextBrowser::anchorClicked, this,
             [this](const QUrl& link) { Guarded([&] { Follow(link); }); });
-    connect(ui->IndexList, &QListWidget::itemActivated, this, [this] { Guarded([this] { IndexEntryChosen(); }); });
+    connect(ui->IndexList, &QListWidget::itemActivated, this,
+            [this] { Guarded([this] { IndexEntryChosen(); }); });
 }
 
 void THelpWindow::Open(std::unique_ptr<THelpFile> file) {
@@ -55,7 +58,8 @@ void THelpWindow::Open(std::unique_ptr<THelpFile> file) {
 
 void THelpWindow::ShowTopic(std::size_t topic, bool remember) {
     if (topic >= file_->TopicCount()) return;
-    if (remember && (topic != current_ || ui->Pages->currentWidget() != ui->TopicText)) visited_.push_back(current_);
+    if (remember && (topic != current_ || ui->Pages->currentWidget() != ui->TopicText))
+        visited_.push_back(current_);
     current_ = topic;
     BuildTopicDocument(*ui->TopicText->document(), *file_, file_->Topic(topic), *pictures_);
     ui->Pages->setCurrentWidget(ui->TopicText);

@@ -18,7 +18,8 @@ QString THelpWindowPresenter::ShowContents(const QString& helpFile) {
 
 QString THelpWindowPresenter::Load(const QString& helpFile) {
     const QFileInfo info(helpFile);
-    if (helpFile == loadedFile_ && info.lastModified() == loadedTime_ && info.size() == loadedSize_) return {};
+    if (helpFile == loadedFile_ && info.lastModified() == loadedTime_ && info.size() == loadedSize_)
+        return {};
     THelpOpenResult opened = THelpFile::Open(QFile::encodeName(helpFile).toStdString());
     if (!opened.file) return QString::fromStdString(opened.error);
     window_->Open(std::move(opened.file));

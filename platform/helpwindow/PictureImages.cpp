@@ -29,16 +29,16 @@ QString ProblemText(const TDecodedPicture& decoded) {
 
 } // namespace
 
-TPictureImages::TShown TPictureImages::Decode(std::span<const std::uint8_t> bytes, const QString& name) const {
+TPictureImages::TShown TPictureImages::Decode(std::span<const std::uint8_t> bytes,
+                                              const QString& name) const {
     const TDecodedPicture decoded = DecodePicture(bytes, qRound(96 * ratio_));
     if (decoded.outcome != TDecodedPicture::EOutcome::Image)
         return {QStringLiteral("placeholder"), Placeholder(), QSizeF(kPlaceholderSide, kPlaceholderSide),
                 ProblemText(decoded)};
     const TRgbaImage& rgba = decoded.image;
     // The QImage borrows the pixels; copy() gives it bytes of its own before they go.
-    const QImage image = QImage(rgba.rgba.data(), rgba.width, rgba.height, rgba.width * 4,
-                                QImage::Format_RGBA8888)
-                             .copy();
+    const QImage image =
+        QImage(rgba.rgba.data(), rgba.width, rgba.height, rgba.width * 4, QImage::Format_RGBA8888).copy();
     const QSizeF size(rgba.width * 96.0 / rgba.xDpi, rgba.height * 96.0 / rgba.yDpi);
     return {name, image, size, {}};
 }

@@ -85,7 +85,8 @@ void MarkHotspot(QTextCharFormat& format, const std::optional<THotspot>& hotspot
                                                                   : QTextCharFormat::SingleUnderline);
 }
 
-void InsertPicture(QTextCursor& cursor, const TRun& run, const QTextCharFormat& around, TPictureImages& pictures) {
+void InsertPicture(QTextCursor& cursor, const TRun& run, const QTextCharFormat& around,
+                   TPictureImages& pictures) {
     const TPictureImages::TShown shown = pictures.Image(run.picture);
     cursor.document()->addResource(QTextDocument::ImageResource, QUrl(shown.name), shown.image);
     QTextImageFormat format;
@@ -145,8 +146,10 @@ void BuildTopicDocument(QTextDocument& document, const THelpFile& file, const TT
     QTextCursor cursor(&document);
     bool first = true;
     for (const TParagraph& paragraph : topic.paragraphs) {
-        if (first) cursor.setBlockFormat(BlockFormat(paragraph));
-        else cursor.insertBlock(BlockFormat(paragraph));
+        if (first)
+            cursor.setBlockFormat(BlockFormat(paragraph));
+        else
+            cursor.insertBlock(BlockFormat(paragraph));
         first = false;
         for (const TRun& run : paragraph.runs)
             InsertRun(cursor, file, run, pictures);

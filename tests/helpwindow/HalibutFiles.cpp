@@ -9,7 +9,8 @@ QString CompileWithHalibut(const QString& source, const QString& target) {
     QProcess halibut;
     halibut.setProcessChannelMode(QProcess::MergedChannels);
     halibut.start(QStringLiteral("halibut"), {QStringLiteral("--winhelp=") + target, source});
-    if (!halibut.waitForFinished(30000)) return QStringLiteral("halibut did not run: ") + halibut.errorString();
+    if (!halibut.waitForFinished(30000))
+        return QStringLiteral("halibut did not run: ") + halibut.errorString();
     if (halibut.exitStatus() != QProcess::NormalExit || halibut.exitCode() != 0)
         return QStringLiteral("halibut failed: ") + QString::fromLocal8Bit(halibut.readAll());
     return {};

@@ -1,7 +1,10 @@
 #include "Application.h"
 #include "HalibutFiles.h"
+#include "HelpPopup.h"
 #include "HelpWindow.h"
 #include "HelpWindowPresenter.h"
+#include "HelpWriter.h"
+#include "PictureWriter.h"
 #include "TestMain.h"
 #include "VisibleWindows.h"
 #include "fVantrelSrv.h"
@@ -47,6 +50,54 @@ QTextCursor Hotspot(const QString& text) {
     return {};
 }
 
+/// A file of our own writer for what halibut does not write: a popup and pictures, one of them of a
+/// kind not shown (a metafile). |bm1 is a red bitmap of 4 x 2 pixels drawn for 96 dpi.
+TBytes PopupAndPictures() {
+    TTestPicture red;
+    red.bitCount = 24;
+    red.width = 4;
+    red.height = 2;
+    red.packing = 1;
+    red.bits = StoreRows({{0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}},
+                         24, true);
+    TTestPicture metafile;
+    metafile.kind = 8;
+    THelpWriter writer;
+    writer.SetTitle("Popups and pictures");
+    writer.AddFile("|bm1", WritePictureFile({red}));
+    writer.AddFile("|bm2", WritePictureFile({metafile}));
+    writer.AddTopic("Main", "main");
+    writer.AddTopic("Note", "note");
+    writer.AddRecord(0, TRecordText()
+                            .Text("Press ")
+                            .JumpTo("note", true)
+                            .Text("this note")
+                            .EndHotspot()
+                            .Text(" or look at ")
+                            .Picture(0x86, 1)
+                            .Text(" and ")
+                            .Picture(0x86, 2)
+                            .Text(" after the pictures.")
+                            .EndParagraph());
+    writer.AddRecord(1, TRecordText().Text("A note in a popup.").EndParagraph());
+    return writer.Build();
+}
+
+/// The images the topic's text shows, by their resource names, with their tool tips.
+QList<QTextImageFormat> Images() {
+    QList<QTextImageFormat> images;
+    for (QTextBlock block = TopicText()->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                images << it.fragment().charFormat().toImageFormat();
+    return images;
+}
+
+THelpPopup* Popup() {
+    const QList<THelpPopup*> popups = VisibleWindows<THelpPopup>(QStringLiteral("HelpPopup"));
+    return popups.size() == 1 ? popups[0] : nullptr;
+}
+
 void Click(const QString& hotspot) {
     const QTextCursor cursor = Hotspot(hotspot);
     QVERIFY2(!cursor.isNull(), qPrintable(hotspot));
@@ -63,6 +114,7 @@ class TestHelpWindow : public QObject {
     QTemporaryDir dir_;
     QString titled_ = dir_.filePath(QStringLiteral("titled/Help/Vantrel.hlp"));
     QString untitled_ = dir_.filePath(QStringLiteral("untitled/Help/Vantrel.hlp"));
+    QString ours_ = dir_.filePath(QStringLiteral("ours/Vantrel.hlp"));
 
     static QString Text() { return TopicText()->toPlainText(); }
 
@@ -77,7 +129,14 @@ private slots:
     void initTestCase() {
         QVERIFY(dir_.isValid());
         QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/window.but"), titled_), QString());
-        QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/untitled.but"), untitled_), QString());
+        QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/untitled.but"), untitled_),
+                 QString());
+        QDir().mkpath(QFileInfo(ours_).absolutePath());
+        QFile ours(ours_);
+        QVERIFY(ours.open(QIODevice::WriteOnly));
+        const TBytes bytes = PopupAndPictures();
+        ours.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        ours.close();
         RegisterHelpWindow();
         Application->CreateForm(Form1);
         Form1->show();
@@ -221,9 +280,54 @@ private slots:
         QTest::keyClick(TopicText(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(TopicText(), Qt::Key_C, Qt::ControlModifier);
         const QString copied = QApplication::clipboard()->text();
-        QVERIFY2(copied.startsWith(QStringLiteral("Chapter 1: Starting out\nThe first chapter leads to section 1.1")),
+        QVERIFY2(copied.startsWith(
+                     QStringLiteral("Chapter 1: Starting out\nThe first chapter leads to section 1.1")),
                  qPrintable(copied));
         QVERIFY(copied.contains(QStringLiteral("Markup such as <b>bold</b> & so on stays text.")));
+    }
+
+    // A click, or Escape, closes the popup; the topic under it stays.
+    void aPopupOpensOverTheTextAndCloses_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("click") << false;
+    }
+    void aPopupOpensOverTheTextAndCloses() {
+        QFETCH(bool, byEscape);
+        PressF1(ours_);
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Popups and pictures"));
+        QCOMPARE(Hotspot(QStringLiteral("this note")).charFormat().underlineStyle(),
+                 QTextCharFormat::DotLine);
+        Click(QStringLiteral("this note"));
+        QTRY_VERIFY(Popup());
+        auto* text = Popup()->findChild<QTextBrowser*>(QStringLiteral("PopupText"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("A note in a popup."));
+        QVERIFY(HelpWindow()->frameGeometry().contains(Popup()->geometry().topLeft()));
+        if (byEscape)
+            QTest::keyClick(text, Qt::Key_Escape);
+        else
+            QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!Popup());
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+    }
+
+    // A picture not shown has a placeholder that says why; the text around it still shows.
+    void picturesShowInPlace() {
+        PressF1(ours_);
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Popups and pictures"));
+        QCOMPARE(Text(), QStringLiteral("Press this note or look at \uFFFC and \uFFFC after the pictures."));
+        const QList<QTextImageFormat> images = Images();
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[0].name(), QStringLiteral("picture:|bm1"));
+        QCOMPARE(QSizeF(images[0].width(), images[0].height()), QSizeF(4, 2));
+        const QImage red = TopicText()
+                               ->document()
+                               ->resource(QTextDocument::ImageResource, QUrl(images[0].name()))
+                               .value<QImage>();
+        QCOMPARE(red.size(), QSize(4, 2));
+        QCOMPARE(red.pixelColor(3, 1), QColor(0xFF, 0, 0));
+        QCOMPARE(images[1].name(), QStringLiteral("placeholder"));
+        QCOMPARE(images[1].toolTip(), QStringLiteral("This picture is a metafile, which is not shown here."));
     }
 
     // The reader's message, in the viewer's window; the help window is left as it was.
