@@ -16,6 +16,7 @@ constexpr int kMargin = 6;
 THelpPopup::THelpPopup(QWidget* parent, FollowHandler follow)
     : QFrame(parent, Qt::Popup), text_(new QTextBrowser(this)), follow_(std::move(follow)) {
     setObjectName(QStringLiteral("HelpPopup"));
+    setWindowTitle(QStringLiteral("Help popup"));
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     text_->setObjectName(QStringLiteral("PopupText"));

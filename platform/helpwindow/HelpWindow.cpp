@@ -63,6 +63,8 @@ void THelpWindow::ShowTopic(std::size_t topic, bool remember) {
     current_ = topic;
     BuildTopicDocument(*ui->TopicText->document(), *file_, file_->Topic(topic), *pictures_);
     ui->Pages->setCurrentWidget(ui->TopicText);
+    // From the top of the text, Tab goes to its first hotspot.
+    ui->TopicText->setFocus();
     UpdateButtons();
 }
 

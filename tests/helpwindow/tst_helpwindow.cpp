@@ -3,8 +3,7 @@
 #include "HelpPopup.h"
 #include "HelpWindow.h"
 #include "HelpWindowPresenter.h"
-#include "HelpWriter.h"
-#include "PictureWriter.h"
+#include "PopupFixture.h"
 #include "TestMain.h"
 #include "VisibleWindows.h"
 #include "fVantrelSrv.h"
@@ -48,39 +47,6 @@ QTextCursor Hotspot(const QString& text) {
             return cursor;
         }
     return {};
-}
-
-/// A file of our own writer for what halibut does not write: a popup and pictures, one of them of a
-/// kind not shown (a metafile). |bm1 is a red bitmap of 4 x 2 pixels drawn for 96 dpi.
-TBytes PopupAndPictures() {
-    TTestPicture red;
-    red.bitCount = 24;
-    red.width = 4;
-    red.height = 2;
-    red.packing = 1;
-    red.bits = StoreRows({{0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}, {0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}},
-                         24, true);
-    TTestPicture metafile;
-    metafile.kind = 8;
-    THelpWriter writer;
-    writer.SetTitle("Popups and pictures");
-    writer.AddFile("|bm1", WritePictureFile({red}));
-    writer.AddFile("|bm2", WritePictureFile({metafile}));
-    writer.AddTopic("Main", "main");
-    writer.AddTopic("Note", "note");
-    writer.AddRecord(0, TRecordText()
-                            .Text("Press ")
-                            .JumpTo("note", true)
-                            .Text("this note")
-                            .EndHotspot()
-                            .Text(" or look at ")
-                            .Picture(0x86, 1)
-                            .Text(" and ")
-                            .Picture(0x86, 2)
-                            .Text(" after the pictures.")
-                            .EndParagraph());
-    writer.AddRecord(1, TRecordText().Text("A note in a popup.").EndParagraph());
-    return writer.Build();
 }
 
 /// The images the topic's text shows, by their resource names, with their tool tips.
@@ -134,7 +100,7 @@ private slots:
         QDir().mkpath(QFileInfo(ours_).absolutePath());
         QFile ours(ours_);
         QVERIFY(ours.open(QIODevice::WriteOnly));
-        const TBytes bytes = PopupAndPictures();
+        const std::vector<std::uint8_t> bytes = PopupAndPictures();
         ours.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
         ours.close();
         RegisterHelpWindow();
