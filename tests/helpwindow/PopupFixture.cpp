@@ -33,4 +33,3 @@ TBytes PopupAndPictures() {
     writer.AddRecord(1, TRecordText().Text("A note in a popup.").EndParagraph());
     return writer.Build();
 }
-
