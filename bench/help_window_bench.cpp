@@ -84,7 +84,8 @@ int main(int argc, char* argv[]) {
     std::printf("help file of %.1f MiB, %d rounds; the reader alone opens it in %.1f ms (median)\n",
                 QFileInfo(helpFile).size() / 1048576.0, rounds, MedianOf(opened));
     VerdictAtMost("F1 to contents painted", MedianOf(shown), "ms", 200);
-    VerdictAtMost("F1 to contents painted, slowest", *std::max_element(shown.begin(), shown.end()), "ms", 200);
+    VerdictAtMost("F1 to contents painted, slowest", *std::max_element(shown.begin(), shown.end()), "ms",
+                  200);
     std::vector<double> ratios;
     for (std::size_t i = 0; i < shown.size(); ++i)
         ratios.push_back(shown[i] / opened[i]);

@@ -20,6 +20,11 @@ QImage Placeholder() {
     return image;
 }
 
+TPictureImages::TShown PlaceholderFor(const QString& problem) {
+    return {QStringLiteral("placeholder"), Placeholder(), QSizeF(kPlaceholderSide, kPlaceholderSide),
+            problem};
+}
+
 QString ProblemText(const TDecodedPicture& decoded) {
     const QString problem = QString::fromStdString(decoded.problem);
     if (decoded.outcome == TDecodedPicture::EOutcome::Unsupported)
@@ -29,13 +34,15 @@ QString ProblemText(const TDecodedPicture& decoded) {
 
 } // namespace
 
-TPictureImages::TShown TPictureImages::Decode(std::span<const std::uint8_t> bytes,
-                                              const QString& name) const {
+TPictureImages::TShown TPictureImages::Decode(std::span<const std::uint8_t> bytes, const QString& name) {
     const TDecodedPicture decoded = DecodePicture(bytes, qRound(96 * ratio_));
-    if (decoded.outcome != TDecodedPicture::EOutcome::Image)
-        return {QStringLiteral("placeholder"), Placeholder(), QSizeF(kPlaceholderSide, kPlaceholderSide),
-                ProblemText(decoded)};
+    if (decoded.outcome != TDecodedPicture::EOutcome::Image) return PlaceholderFor(ProblemText(decoded));
     const TRgbaImage& rgba = decoded.image;
+    const std::uint64_t pixels = std::uint64_t(rgba.width) * std::uint64_t(rgba.height);
+    if (pixels > pixelsLeft_)
+        return PlaceholderFor(
+            QStringLiteral("This picture is not shown: the help file's pictures are too large in all."));
+    pixelsLeft_ -= pixels;
     // The QImage borrows the pixels; copy() gives it bytes of its own before they go.
     const QImage image =
         QImage(rgba.rgba.data(), rgba.width, rgba.height, rgba.width * 4, QImage::Format_RGBA8888).copy();
@@ -44,15 +51,16 @@ TPictureImages::TShown TPictureImages::Decode(std::span<const std::uint8_t> byte
 }
 
 TPictureImages::TShown TPictureImages::Image(const TPictureRef& picture) {
-    if (picture.internalFile.empty())
-        return Decode(picture.embedded, QStringLiteral("picture:embedded/%1").arg(++embedded_));
-    const auto known = internal_.find(picture.internalFile);
-    if (known != internal_.end()) return known->second;
-    const auto file = file_.InternalFile(picture.internalFile);
-    const QString name = QStringLiteral("picture:") + QString::fromStdString(picture.internalFile);
-    TShown shown = file ? Decode(file->bytes, name)
-                        : TShown{QStringLiteral("placeholder"), Placeholder(),
-                                 QSizeF(kPlaceholderSide, kPlaceholderSide),
-                                 QStringLiteral("This picture is missing from the help file.")};
-    return internal_.emplace(picture.internalFile, std::move(shown)).first->second;
+    const bool embedded = picture.internalFile.empty();
+    const std::string key =
+        embedded ? "embedded/" + std::to_string(reinterpret_cast<std::uintptr_t>(picture.embedded.data()))
+                 : picture.internalFile;
+    const auto known = shown_.find(key);
+    if (known != shown_.end()) return known->second;
+    const QString name = QStringLiteral("picture:") + QString::fromStdString(key);
+    const auto file = embedded ? std::nullopt : file_.InternalFile(picture.internalFile);
+    TShown shown = embedded ? Decode(picture.embedded, name)
+                   : file   ? Decode(file->bytes, name)
+                            : PlaceholderFor(QStringLiteral("This picture is missing from the help file."));
+    return shown_.emplace(key, std::move(shown)).first->second;
 }

@@ -9,6 +9,10 @@
 #include <map>
 #include <string>
 
+/// The most pixels a help file's pictures may have in all (256 MiB of images); pictures past it show
+/// as placeholders, so that a file of many large pictures cannot take the memory.
+inline constexpr std::uint64_t kMaxShownPixels = 64 * 1024 * 1024;
+
 /// The images of a help file's pictures, decoded once each, for screens of `devicePixelRatio`.
 class TPictureImages {
 public:
@@ -22,15 +26,17 @@ public:
         QString problem;
     };
 
-    TPictureImages(const THelpFile& file, qreal devicePixelRatio) : file_(file), ratio_(devicePixelRatio) {}
+    TPictureImages(const THelpFile& file, qreal devicePixelRatio, std::uint64_t pixelBudget = kMaxShownPixels)
+        : file_(file), ratio_(devicePixelRatio), pixelsLeft_(pixelBudget) {}
 
     TShown Image(const TPictureRef& picture);
 
 private:
-    TShown Decode(std::span<const std::uint8_t> bytes, const QString& name) const;
+    TShown Decode(std::span<const std::uint8_t> bytes, const QString& name);
 
     const THelpFile& file_;
     qreal ratio_;
-    std::map<std::string, TShown> internal_;
-    int embedded_ = 0;
+    std::uint64_t pixelsLeft_;
+    // By internal file name, or by where the file's model keeps an embedded picture's bytes.
+    std::map<std::string, TShown> shown_;
 };

@@ -3,6 +3,7 @@
 #include "HelpPopup.h"
 #include "HelpWindow.h"
 #include "HelpWindowPresenter.h"
+#include "PictureImages.h"
 #include "PopupFixture.h"
 #include "TestMain.h"
 #include "VisibleWindows.h"
@@ -294,6 +295,34 @@ private slots:
         QCOMPARE(red.pixelColor(3, 1), QColor(0xFF, 0, 0));
         QCOMPARE(images[1].name(), QStringLiteral("placeholder"));
         QCOMPARE(images[1].toolTip(), QStringLiteral("This picture is a metafile, which is not shown here."));
+    }
+
+    // Each picture is decoded once however often it shows; past the file's allowance of pixels, and
+    // for a picture file the help file lacks, placeholders say why.
+    void picturesHaveAnAllowance_data() {
+        QTest::addColumn<QString>("internalFile");
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("within") << "|bm1" << 8 << QString();
+        QTest::newRow("past the allowance")
+            << "|bm1" << 7 << "This picture is not shown: the help file's pictures are too large in all.";
+        QTest::newRow("missing") << "|bm9" << 8 << "This picture is missing from the help file.";
+    }
+    void picturesHaveAnAllowance() {
+        QFETCH(QString, internalFile);
+        QFETCH(int, budget);
+        QFETCH(QString, problem);
+        const THelpOpenResult opened = THelpFile::FromBytes(PopupAndPictures(), "fixture.hlp");
+        QVERIFY(opened.file);
+        TPictureImages images(*opened.file, 1.0, budget);
+        TPictureRef picture;
+        picture.internalFile = internalFile.toStdString();
+        for (int shown = 0; shown < 3; ++shown) {
+            const TPictureImages::TShown image = images.Image(picture);
+            QCOMPARE(image.problem, problem);
+            QCOMPARE(image.name,
+                     problem.isEmpty() ? "picture:" + internalFile : QStringLiteral("placeholder"));
+        }
     }
 
     // The reader's message, in the viewer's window; the help window is left as it was.
