@@ -74,11 +74,12 @@ bool TBTree::ForEachEntry(const std::function<bool(TByteReader&)>& entry, std::s
         reader.Skip(2);
         page = reader.S16();
         for (int i = 0; i < entries; ++i) {
-            if (!entry(reader)) return true;
+            const bool more = entry(reader);
             if (reader.Failed()) {
                 error = "an index page holds more than fits in it";
                 return false;
             }
+            if (!more) return true;
         }
     }
     return true;

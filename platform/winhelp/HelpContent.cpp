@@ -68,13 +68,12 @@ std::optional<std::size_t> BrowseTarget(const TTopicTargets& targets, std::uint3
     return topic == self ? std::nullopt : topic;
 }
 
-void FillTopic(TTopic& topic, std::size_t number, const TTopicRecords& records, const TFontTable& fonts,
-               const TTopicTargets& targets) {
-    topic.browsePrevious = BrowseTarget(targets, records.browseBack, number);
-    topic.browseNext = BrowseTarget(targets, records.browseForward, number);
+void FillTopic(TTopic& topic, std::size_t number, const TTopicRecords& records, const TTextReading& reading) {
+    topic.browsePrevious = BrowseTarget(reading.targets, records.browseBack, number);
+    topic.browseNext = BrowseTarget(reading.targets, records.browseForward, number);
     for (const TTopicLink* link : records.text) {
         const bool nonScrolling = records.hasNonScrolling && link->position < records.scrollStart;
-        AppendRecordParagraphs(*link, fonts, targets, nonScrolling, topic.paragraphs);
+        AppendRecordParagraphs(*link, nonScrolling, reading, topic.paragraphs);
     }
 }
 
@@ -93,8 +92,9 @@ void ReadTopics(THelpFile::TContent& content, const TSystemInfo& system, std::si
     content.contentsTopic =
         system.contents ? TopicContaining(content.topics, *system.contents).value_or(0) : 0;
     content.targets.emplace(content.contexts, content.topics, content.contentsTopic, name);
+    const TTextReading reading{fonts, *content.targets, budget};
     for (std::size_t i = 0; i < content.topics.size(); ++i)
-        FillTopic(content.topics[i], i, records[i], fonts, *content.targets);
+        FillTopic(content.topics[i], i, records[i], reading);
 }
 
 void AddMissingTitles(THelpFile::TContent& content) {

@@ -3,6 +3,7 @@
 #include "HelpContent.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -12,21 +13,24 @@ std::string Refusal(const std::string& name, const std::string& what) {
     return "The help file \"" + name + "\" cannot be shown: " + what + ".";
 }
 
-/// The whole file, or nothing with `error` set; files past the size limit are not read.
+/// The whole file, or nothing with `error` set. Only regular files are read (a pipe could keep the
+/// reader waiting), and none past the size limit.
 std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = "it cannot be opened";
+    std::error_code failure;
+    const auto status = std::filesystem::status(path, failure);
+    if (failure || !std::filesystem::is_regular_file(status)) {
+        error = std::filesystem::exists(status) ? "it is not a file" : "it cannot be opened";
         return std::nullopt;
     }
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > THelpFile::kMaxFileSize) {
+    const std::uintmax_t size = std::filesystem::file_size(path, failure);
+    if (!failure && size > THelpFile::kMaxFileSize) {
         error = "it is larger than a help file can be";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> bytes(failure ? 0 : static_cast<std::size_t>(size));
+    if (failure || !in ||
+        !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         error = "it cannot be read";
         return std::nullopt;
     }

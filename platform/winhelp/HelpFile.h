@@ -20,7 +20,7 @@ struct THelpOpenResult {
     std::string error;
 };
 
-/// A Windows Help file (of the 3.0, 3.1 and 4.x compilers) read in full when opened: its title,
+/// A Windows Help file (of the 3.1 and 4.x compilers and their kin) read in full when opened: its title,
 /// topics with their formatted text and hotspots, and its keyword index. Every topic index it hands
 /// out is below TopicCount(), which is at least one. Non-copyable: its internal files point into
 /// the bytes it owns.

@@ -19,6 +19,14 @@ std::optional<std::span<const std::uint8_t>> FileAt(std::span<const std::uint8_t
     return file.subspan(offset + kFileHeaderSize, used);
 }
 
+/// A name read from the file, fit to quote in a message: printable ASCII, and not too long.
+std::string Quotable(std::string_view name) {
+    std::string quoted;
+    for (const char c : name.substr(0, 64))
+        quoted += c >= 0x20 && c < 0x7F ? c : '?';
+    return quoted;
+}
+
 } // namespace
 
 std::optional<TInternalFiles> TInternalFiles::Read(std::span<const std::uint8_t> file, std::string& error) {
@@ -37,14 +45,20 @@ std::optional<TInternalFiles> TInternalFiles::Read(std::span<const std::uint8_t>
     const auto tree = TBTree::Read(*directory, error);
     if (!tree) return std::nullopt;
     TInternalFiles files;
+    std::string misplaced;
     const auto entry = [&](TByteReader& reader) {
         const std::string name = reader.StringZ();
         const auto bytes = FileAt(file, reader.U32());
-        if (bytes && !reader.Failed()) files.files_.emplace(name, *bytes);
-        return true;
+        if (bytes)
+            files.files_.emplace(name, *bytes);
+        else
+            misplaced = name;
+        return bytes.has_value();
     };
     if (!tree->ForEachEntry(entry, error)) return std::nullopt;
-    return files;
+    if (misplaced.empty()) return files;
+    error = "its internal file \"" + Quotable(misplaced) + "\" lies past its end";
+    return std::nullopt;
 }
 
 std::optional<TInternalFile> TInternalFiles::Find(std::string_view name) const {

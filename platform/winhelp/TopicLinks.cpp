@@ -78,40 +78,42 @@ std::size_t TTopicLinks::StreamIndex(std::uint32_t position) const {
     return blockStarts_[block] + within;
 }
 
+TTopicLink TTopicLinks::LinkAt(std::uint32_t position, std::uint32_t& next, const TPhrases& phrases,
+                               std::size_t& budget) const {
+    const std::size_t at = StreamIndex(position);
+    TByteReader reader(std::span<const std::uint8_t>(stream_).subspan(at));
+    const TLinkHeader header = ReadLinkHeader(reader);
+    Require(!reader.Failed() && header.dataLen1 >= kLinkHeader && header.blockSize >= header.dataLen1 &&
+                header.blockSize <= stream_.size() - at,
+            "a topic record's lengths lie past the topics");
+    next = header.next;
+    TTopicLink link{header.type, position, 0, reader.Bytes(header.dataLen1 - kLinkHeader), {}};
+    const auto data2 = reader.Bytes(header.blockSize - header.dataLen1);
+    if (header.dataLen2 <= data2.size()) {
+        link.data2.assign(data2.begin(), data2.begin() + header.dataLen2);
+        return link;
+    }
+    Require(header.dataLen2 <= budget, "a topic's text unpacks to more than a help file can hold");
+    link.data2 = phrases.Expand(data2, header.dataLen2);
+    budget -= link.data2.size();
+    return link;
+}
+
 std::vector<TTopicLink> TTopicLinks::Read(const TPhrases& phrases, std::size_t& budget) const {
     std::vector<TTopicLink> links;
-    std::uint32_t position = kBlockHeader;
     std::uint32_t block = 0;
-    std::uint32_t characters = 0;
-    while (position != 0 && position != 0xFFFFFFFF && blockStarts_.size() > 1) {
-        const std::size_t at = StreamIndex(position);
-        TByteReader reader(std::span<const std::uint8_t>(stream_).subspan(at));
-        const TLinkHeader header = ReadLinkHeader(reader);
-        Require(!reader.Failed() && header.dataLen1 >= kLinkHeader && header.blockSize >= header.dataLen1 &&
-                    header.blockSize <= stream_.size() - at,
-                "a topic record's lengths lie past the topics");
-        if (header.next == 0 || header.next == 0xFFFFFFFF) break; // the last record holds nothing
-        if (BlockOf(position) != block) characters = 0;
+    std::uint32_t characters = 0; // since the first record of `block`
+    for (std::uint32_t position = kBlockHeader, next = 0; blockStarts_.size() > 1; position = next) {
+        TTopicLink link = LinkAt(position, next, phrases, budget);
+        if (next == 0 || next == 0xFFFFFFFF) break; // the last record holds nothing
+        Require(next > position, "the topic records form a loop");
+        characters = BlockOf(position) == block ? characters : 0;
         block = BlockOf(position);
-        TTopicLink link{header.type,
-                        position,
-                        block * kOffsetBlockUnit + characters,
-                        reader.Bytes(header.dataLen1 - kLinkHeader),
-                        {}};
-        const auto data2 = reader.Bytes(header.blockSize - header.dataLen1);
-        if (header.dataLen2 > data2.size()) {
-            Require(header.dataLen2 <= budget, "a topic's text unpacks to more than a help file can hold");
-            link.data2 = phrases.Expand(data2, header.dataLen2);
-            budget -= link.data2.size();
-        } else {
-            link.data2.assign(data2.begin(), data2.begin() + header.dataLen2);
-        }
-        if (header.type == static_cast<std::uint8_t>(TLinkType::Text) ||
-            header.type == static_cast<std::uint8_t>(TLinkType::Table))
+        link.offset = block * kOffsetBlockUnit + characters;
+        if (link.type == static_cast<std::uint8_t>(TLinkType::Text) ||
+            link.type == static_cast<std::uint8_t>(TLinkType::Table))
             characters += TextLength(link.data1);
         links.push_back(std::move(link));
-        Require(header.next > position, "the topic records form a loop");
-        position = header.next;
     }
     return links;
 }

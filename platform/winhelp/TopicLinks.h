@@ -35,6 +35,9 @@ public:
     std::vector<TTopicLink> Read(const TPhrases& phrases, std::size_t& budget) const;
 
 private:
+    /// The record at `position`; `next` is where the chain goes on.
+    TTopicLink LinkAt(std::uint32_t position, std::uint32_t& next, const TPhrases& phrases,
+                      std::size_t& budget) const;
     std::size_t StreamIndex(std::uint32_t position) const;
     std::uint32_t BlockOf(std::uint32_t position) const { return (position - kBlockHeader) / blockData_; }
 

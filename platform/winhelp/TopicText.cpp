@@ -1,7 +1,11 @@
 #include "TopicText.h"
 
 #include "ByteReader.h"
+#include "HelpDamage.h"
 #include "Text1252.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -60,10 +64,9 @@ TRun Run(TRunKind kind, std::string text = {}) {
 /// Walks one record: strings from the second part, commands from the first, in turn.
 class TRecordParser {
 public:
-    TRecordParser(const TTopicLink& link, const TFontTable& fonts, const TTopicTargets& targets,
-                  bool nonScrolling, std::vector<TParagraph>& out)
-        : commands_(link.data1), text_(link.data2), fonts_(fonts), targets_(targets),
-          nonScrolling_(nonScrolling), out_(out),
+    TRecordParser(const TTopicLink& link, bool nonScrolling, const TTextReading& reading,
+                  std::vector<TParagraph>& out)
+        : commands_(link.data1), text_(link.data2), reading_(reading), nonScrolling_(nonScrolling), out_(out),
           table_(link.type == static_cast<std::uint8_t>(TLinkType::Table)) {}
 
     void Parse();
@@ -76,11 +79,12 @@ private:
     void EmitString();
     void Add(TRun run);
     void EndParagraph();
+    void NewParagraph();
+    void Spend(std::size_t bytes);
 
     TByteReader commands_;
     std::string_view text_;
-    const TFontTable& fonts_;
-    const TTopicTargets& targets_;
+    const TTextReading& reading_;
     bool nonScrolling_;
     std::vector<TParagraph>& out_;
     bool table_;
@@ -110,7 +114,7 @@ bool TRecordParser::ParseCell() {
         if (commands_.S16() == -1) return false;
         commands_.Skip(2 + 1);
     }
-    layout_ = ReadLayout(commands_, fonts_.twipsPerUnit);
+    layout_ = ReadLayout(commands_, reading_.fonts.twipsPerUnit);
     layout_.nonScrolling = nonScrolling_;
     open_ = false;
     for (;;) {
@@ -122,52 +126,42 @@ bool TRecordParser::ParseCell() {
     }
 }
 
+bool IsHotspot(std::uint8_t command) {
+    constexpr std::uint8_t kHotspots[] = {0xC8, 0xCC,                         // macros
+                                          0xE0, 0xE1, 0xE2, 0xE3, 0xE6, 0xE7, // into this file
+                                          0xEA, 0xEB, 0xEE, 0xEF};            // into a named file
+    return std::find(std::begin(kHotspots), std::end(kHotspots), command) != std::end(kHotspots);
+}
+
+/// Carries out one formatting command; false for a command it does not know, whose length it cannot tell.
 bool TRecordParser::Command(std::uint8_t command) {
-    switch (command) {
-    case 0x20:
-        commands_.Skip(4);
-        return true;
-    case 0x21:
-        commands_.Skip(2);
-        return true;
-    case 0x80:
-        font_ = static_cast<std::uint16_t>(commands_.S16());
-        return true;
-    case 0x81:
-        Add(Run(TRunKind::LineBreak));
-        return true;
-    case 0x82:
-        EndParagraph();
-        return true;
-    case 0x83:
-        Add(Run(TRunKind::Tab));
-        return true;
-    case 0x86:
-        Picture(TPicturePlacement::Inline);
-        return true;
-    case 0x87:
-        Picture(TPicturePlacement::Left);
-        return true;
-    case 0x88:
-        Picture(TPicturePlacement::Right);
-        return true;
-    case 0x89:
-        hotspot_.reset();
-        return true;
-    case 0x8B:
-        Add(Run(TRunKind::Text, "\u00A0"));
-        return true;
-    case 0x8C:
-        hyphenNext_ = true;
-        return true;
-    default:
-        break;
-    }
-    if (command == 0xC8 || command == 0xCC || (command >= 0xE0 && command <= 0xEF)) {
+    constexpr TPicturePlacement kPlacements[] = {TPicturePlacement::Inline, TPicturePlacement::Left,
+                                                 TPicturePlacement::Right};
+    if (IsHotspot(command))
         StartHotspot(command);
-        return true;
-    }
-    return false;
+    else if (command >= 0x86 && command <= 0x88)
+        Picture(kPlacements[command - 0x86]);
+    else if (command == 0x20)
+        commands_.Skip(4);
+    else if (command == 0x21)
+        commands_.Skip(2);
+    else if (command == 0x80)
+        font_ = static_cast<std::uint16_t>(commands_.S16());
+    else if (command == 0x81)
+        Add(Run(TRunKind::LineBreak));
+    else if (command == 0x82)
+        EndParagraph();
+    else if (command == 0x83)
+        Add(Run(TRunKind::Tab));
+    else if (command == 0x89)
+        hotspot_.reset();
+    else if (command == 0x8B)
+        Add(Run(TRunKind::Text, "\u00A0"));
+    else if (command == 0x8C)
+        hyphenNext_ = true;
+    else
+        return false;
+    return true;
 }
 
 void TRecordParser::StartHotspot(std::uint8_t command) {
@@ -175,17 +169,18 @@ void TRecordParser::StartHotspot(std::uint8_t command) {
     if (command == 0xC8 || command == 0xCC) {
         const std::int16_t length = commands_.S16();
         const auto macro = commands_.Bytes(length >= 3 ? length - 3 : 0);
-        hotspot_ = targets_.ByMacro(Utf8From1252(TByteReader(macro).StringZ()));
+        hotspot_ = reading_.targets.ByMacro(Utf8From1252(TByteReader(macro).StringZ()));
     } else if (command < 0xE8) {
         const std::uint32_t target = commands_.U32();
-        hotspot_ = command < 0xE2 ? targets_.ByOffset(kind, target) : targets_.ByHash(kind, target);
+        hotspot_ =
+            command < 0xE2 ? reading_.targets.ByOffset(kind, target) : reading_.targets.ByHash(kind, target);
     } else {
         TByteReader jump(commands_.Bytes(static_cast<std::uint16_t>(commands_.S16())));
         const std::uint8_t type = jump.U8();
         const std::uint32_t hash = jump.U32();
         if (type == 1) jump.Skip(1); // a window of this file
         const std::string file = type == 4 || type == 6 ? Utf8From1252(jump.StringZ()) : std::string();
-        hotspot_ = targets_.InFile(kind, hash, file);
+        hotspot_ = reading_.targets.InFile(kind, hash, file);
     }
 }
 
@@ -214,23 +209,34 @@ void TRecordParser::EmitString() {
     if (!piece.empty()) Add(Run(TRunKind::Text, std::move(piece)));
 }
 
+void TRecordParser::Spend(std::size_t bytes) {
+    Require(bytes <= reading_.budget, "its topics hold more than a help file can");
+    reading_.budget -= bytes;
+}
+
+void TRecordParser::NewParagraph() {
+    Spend(sizeof(TParagraph) + layout_.tabs.size() * sizeof(TTabStop));
+    out_.push_back(layout_);
+}
+
 void TRecordParser::Add(TRun run) {
-    if (!open_) out_.push_back(layout_);
+    Spend(sizeof(TRun) + run.text.size() + run.picture.embedded.size());
+    if (!open_) NewParagraph();
     open_ = true;
-    run.font = font_ < fonts_.fonts.size() ? font_ : 0;
+    run.font = font_ < reading_.fonts.fonts.size() ? font_ : 0;
     if (run.kind != TRunKind::Picture) run.hotspot = hotspot_;
     out_.back().runs.push_back(std::move(run));
 }
 
 /// Ends the open paragraph; one ended before anything was added to it is an empty line.
 void TRecordParser::EndParagraph() {
-    if (!open_) out_.push_back(layout_);
+    if (!open_) NewParagraph();
     open_ = false;
 }
 
 } // namespace
 
-void AppendRecordParagraphs(const TTopicLink& link, const TFontTable& fonts, const TTopicTargets& targets,
-                            bool nonScrolling, std::vector<TParagraph>& paragraphs) {
-    TRecordParser(link, fonts, targets, nonScrolling, paragraphs).Parse();
+void AppendRecordParagraphs(const TTopicLink& link, bool nonScrolling, const TTextReading& reading,
+                            std::vector<TParagraph>& paragraphs) {
+    TRecordParser(link, nonScrolling, reading, paragraphs).Parse();
 }

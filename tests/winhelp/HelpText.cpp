@@ -7,10 +7,18 @@ std::string PlainText(const TTopic& topic) {
     for (const TParagraph& paragraph : topic.paragraphs) {
         for (const TRun& run : paragraph.runs) {
             switch (run.kind) {
-            case TRunKind::Text: text += run.text; break;
-            case TRunKind::LineBreak: text += '\n'; break;
-            case TRunKind::Tab: text += '\t'; break;
-            case TRunKind::Picture: text += "[picture]"; break;
+            case TRunKind::Text:
+                text += run.text;
+                break;
+            case TRunKind::LineBreak:
+                text += '\n';
+                break;
+            case TRunKind::Tab:
+                text += '\t';
+                break;
+            case TRunKind::Picture:
+                text += "[picture]";
+                break;
             }
         }
         text += '\n';
@@ -28,7 +36,8 @@ std::vector<TSeenHotspot> Hotspots(const TTopic& topic) {
     for (const TParagraph& paragraph : topic.paragraphs) {
         for (const TRun& run : paragraph.runs) {
             if (run.hotspot) {
-                const bool continues = previous && previous->hotspot && SameHotspot(*previous->hotspot, *run.hotspot);
+                const bool continues =
+                    previous && previous->hotspot && SameHotspot(*previous->hotspot, *run.hotspot);
                 if (!continues) seen.push_back({{}, *run.hotspot});
                 seen.back().text += run.kind == TRunKind::Picture ? "[picture]" : run.text;
             }

@@ -23,4 +23,5 @@ struct TSeenHotspot {
 std::vector<TSeenHotspot> Hotspots(const TTopic& topic);
 
 /// Opens bytes as a help file, failing the test (with the reader's message) when it is refused.
-std::unique_ptr<THelpFile> OpenOrFail(std::vector<std::uint8_t> bytes, const std::string& name = "fixture.hlp");
+std::unique_ptr<THelpFile> OpenOrFail(std::vector<std::uint8_t> bytes,
+                                      const std::string& name = "fixture.hlp");

@@ -190,12 +190,24 @@ std::size_t THelpWriter::AddTopic(const std::string& title, const std::string& c
 }
 
 void THelpWriter::AddRecord(std::size_t topic, const TRecordText& record) {
-    topics_.at(topic).records.push_back(record);
+    topics_.at(topic).records.push_back({0, {record}});
+}
+
+void THelpWriter::AddTable(std::size_t topic, int columns, const std::vector<TRecordText>& cells) {
+    topics_.at(topic).records.push_back({columns, cells});
 }
 
 void THelpWriter::AddKeyword(const std::string& keyword, const std::vector<std::size_t>& topics) {
     keywords_.emplace_back(keyword, topics);
 }
+
+/// One record of |TOPIC as it is laid out.
+struct TLinkRecord {
+    std::uint8_t type;
+    TBytes data1;
+    std::string data2; // as expanded
+    std::string stored;
+};
 
 /// |TOPIC as written for a set of topic offsets, and the offsets it gives the topics.
 struct THelpWriter::TLaidOut {
@@ -205,16 +217,55 @@ struct THelpWriter::TLaidOut {
 
 namespace {
 
-struct TRecord {
-    std::uint8_t type;
-    TBytes data1;
-    std::string data2; // as expanded
-    std::string stored;
-};
+/// A text or table record's first part and its strings.
+TLinkRecord TextRecord(int columns, const std::vector<TRecordText>& cells,
+                       const std::vector<std::uint32_t>& offsets) {
+    TLinkRecord record{static_cast<std::uint8_t>(columns == 0 ? 0x20 : 0x23), {}, {}, {}};
+    for (const TRecordText& cell : cells)
+        record.data2 += cell.Strings();
+    AppendCompressedU32(record.data1, static_cast<std::uint32_t>(record.data2.size()));
+    AppendCompressedU16(record.data1, static_cast<unsigned>(record.data2.size()));
+    if (columns != 0) {
+        record.data1.insert(record.data1.end(), {static_cast<std::uint8_t>(columns), 1});
+        for (int column = 0; column < columns; ++column) {
+            AppendLe16(record.data1, 100);
+            AppendLe16(record.data1, 2000);
+        }
+    }
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (columns != 0) {
+            AppendLe16(record.data1, static_cast<std::uint32_t>(i % static_cast<std::size_t>(columns)));
+            record.data1.insert(record.data1.end(), {0, 0, 0});
+        }
+        const TBytes commands = cells[i].CellCommands(offsets);
+        record.data1.insert(record.data1.end(), commands.begin(), commands.end());
+    }
+    if (columns != 0) AppendLe16(record.data1, 0xFFFF);
+    return record;
+}
 
 std::uint32_t TopicPosition(std::size_t streamIndex, std::size_t blockData) {
     return static_cast<std::uint32_t>(kBlockHeader + streamIndex / blockData * kPositionsPerBlock +
                                       streamIndex % blockData);
+}
+
+/// The records one after another, each pointing at its neighbours.
+TBytes Stream(const std::vector<TLinkRecord>& records, const std::vector<std::size_t>& starts,
+              std::size_t blockData) {
+    TBytes stream;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TLinkRecord& record = records[i];
+        AppendLe32(stream,
+                   static_cast<std::uint32_t>(kLinkHeader + record.data1.size() + record.stored.size()));
+        AppendLe32(stream, static_cast<std::uint32_t>(record.data2.size()));
+        AppendLe32(stream, i == 0 ? 0xFFFFFFFF : TopicPosition(starts[i - 1], blockData));
+        AppendLe32(stream, i + 1 == records.size() ? 0xFFFFFFFF : TopicPosition(starts[i + 1], blockData));
+        AppendLe32(stream, static_cast<std::uint32_t>(kLinkHeader + record.data1.size()));
+        stream.push_back(record.type);
+        stream.insert(stream.end(), record.data1.begin(), record.data1.end());
+        Append(stream, record.stored);
+    }
+    return stream;
 }
 
 TBytes Blocks(const TBytes& stream, const std::vector<std::size_t>& starts, std::size_t blockData,
@@ -237,13 +288,14 @@ TBytes Blocks(const TBytes& stream, const std::vector<std::size_t>& starts, std:
 
 } // namespace
 
-THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offsets) const {
+std::vector<TLinkRecord> THelpWriter::Records(const std::vector<std::uint32_t>& offsets) const {
     const auto offsetOf = [&](std::size_t topic) {
         return topic < offsets.size() ? offsets[topic] : 0xFFFFFFFF;
     };
-    std::vector<TRecord> records;
+    std::vector<TLinkRecord> records;
     for (std::size_t t = 0; t < topics_.size(); ++t) {
-        TRecord header{0x02, {}, (titles_ == TTitles::InIndex ? std::string() : topics_[t].title) + '\0', {}};
+        TLinkRecord header{
+            0x02, {}, (titles_ == TTitles::InIndex ? std::string() : topics_[t].title) + '\0', {}};
         for (const std::string& macro : topics_[t].macros)
             header.data2 += macro + '\0';
         for (const std::uint32_t value : {0u, t == 0 ? 0xFFFFFFFF : offsetOf(t - 1),
@@ -251,44 +303,38 @@ THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offs
                                           static_cast<std::uint32_t>(t), 0xFFFFFFFFu, 0u, 0u})
             AppendLe32(header.data1, value);
         records.push_back(header);
-        for (const TRecordText& text : topics_[t].records)
-            records.push_back({0x20, text.Commands(offsets), text.Strings(), {}});
+        for (const TTextRecord& text : topics_[t].records)
+            records.push_back(TextRecord(text.columns, text.cells, offsets));
     }
     records.push_back({0x02, TBytes(28), {}, {}}); // the end of the chain holds nothing
-    for (TRecord& record : records) {
+    for (TLinkRecord& record : records) {
         const std::string packed = options_.phrases == TPhraseKind::Old ? PackOld(phraseList_, record.data2)
                                    : options_.phrases == TPhraseKind::Hall
                                        ? PackHall(phraseList_, record.data2)
                                        : record.data2;
         record.stored = packed.size() < record.data2.size() ? packed : record.data2;
     }
+    return records;
+}
+
+THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offsets) const {
+    const std::vector<TLinkRecord> records = Records(offsets);
     const std::size_t blockData = options_.lz77 ? kPackedBlockData : kTopicBlockSize - kBlockHeader;
     std::vector<std::size_t> starts{0};
-    for (const TRecord& record : records)
+    for (const TLinkRecord& record : records)
         starts.push_back(starts.back() + kLinkHeader + record.data1.size() + record.stored.size());
     starts.pop_back();
     TLaidOut laidOut;
-    TBytes stream;
     std::size_t block = 0;
     std::uint32_t characters = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const TRecord& record = records[i];
-        if (starts[i] / blockData != block) characters = 0;
+        characters = starts[i] / blockData == block ? characters : 0;
         block = starts[i] / blockData;
-        if (record.type == 0x02 && i + 1 < records.size())
+        if (records[i].type == 0x02 && i + 1 < records.size())
             laidOut.topicOffsets.push_back(static_cast<std::uint32_t>(block * 0x8000 + characters));
-        if (record.type == 0x20) characters += static_cast<std::uint32_t>(record.data2.size());
-        AppendLe32(stream,
-                   static_cast<std::uint32_t>(kLinkHeader + record.data1.size() + record.stored.size()));
-        AppendLe32(stream, static_cast<std::uint32_t>(record.data2.size()));
-        AppendLe32(stream, i == 0 ? 0xFFFFFFFF : TopicPosition(starts[i - 1], blockData));
-        AppendLe32(stream, i + 1 == records.size() ? 0xFFFFFFFF : TopicPosition(starts[i + 1], blockData));
-        AppendLe32(stream, static_cast<std::uint32_t>(kLinkHeader + record.data1.size()));
-        stream.push_back(record.type);
-        stream.insert(stream.end(), record.data1.begin(), record.data1.end());
-        Append(stream, record.stored);
+        if (records[i].type != 0x02) characters += static_cast<std::uint32_t>(records[i].data2.size());
     }
-    laidOut.topic = Blocks(stream, starts, blockData, options_.lz77);
+    laidOut.topic = Blocks(Stream(records, starts, blockData), starts, blockData, options_.lz77);
     return laidOut;
 }
 

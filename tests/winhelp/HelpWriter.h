@@ -13,10 +13,11 @@
 // them from here and patch the bytes.
 
 using TBytes = std::vector<std::uint8_t>;
+struct TLinkRecord;
 
 /// The first part of a text record (the paragraph layout and the formatting commands) with the
 /// strings between the commands.
-struct TLayoutSpec {
+struct TLayoutOptions {
     std::optional<int> spaceBefore, spaceAfter, lineSpacing, leftIndent, rightIndent, firstLineIndent;
     std::vector<std::pair<int, int>> tabs; // position, kind (0 left, 1 right, 2 centre)
     bool right = false;
@@ -25,7 +26,7 @@ struct TLayoutSpec {
 
 class TRecordText {
 public:
-    explicit TRecordText(const TLayoutSpec& layout = {});
+    explicit TRecordText(const TLayoutOptions& layout = {});
 
     TRecordText& Text(const std::string& text);
     TRecordText& Font(int number);
@@ -49,8 +50,8 @@ public:
     /// Bytes appended to the commands as they are.
     TRecordText& Command(const TBytes& bytes);
 
-    /// The commands, ended; topic offsets resolved by `topicOffsets`.
-    TBytes Commands(const std::vector<std::uint32_t>& topicOffsets) const;
+    /// The layout and the commands, ended; topic offsets resolved by `topicOffsets`.
+    TBytes CellCommands(const std::vector<std::uint32_t>& topicOffsets) const;
     std::string Strings() const { return strings_ + current_ + '\0'; }
 
 private:
@@ -82,6 +83,8 @@ public:
     std::size_t AddTopic(const std::string& title, const std::string& context = {},
                          const std::vector<std::string>& macros = {});
     void AddRecord(std::size_t topic, const TRecordText& record);
+    /// A table record of `columns` equal columns; cell i goes to column i % columns.
+    void AddTable(std::size_t topic, int columns, const std::vector<TRecordText>& cells);
     void AddKeyword(const std::string& keyword, const std::vector<std::size_t>& topics);
     /// Where the topics' titles are written: in their headers, in the title index |TTLBTREE, or both.
     enum class TTitles { InHeaders, InIndex, InBoth };
@@ -92,15 +95,20 @@ public:
     TBytes Build() const;
 
 private:
+    struct TTextRecord {
+        int columns = 0; // 0: a text record, else a table's
+        std::vector<TRecordText> cells;
+    };
     struct TTopic {
         std::string title;
         std::string context;
         std::vector<std::string> macros;
-        std::vector<TRecordText> records;
+        std::vector<TTextRecord> records;
     };
     struct TLaidOut;
 
     TLaidOut LayOut(const std::vector<std::uint32_t>& topicOffsets) const;
+    std::vector<TLinkRecord> Records(const std::vector<std::uint32_t>& topicOffsets) const;
     std::map<std::string, TBytes> Files() const;
     TBytes System(const std::vector<std::uint32_t>& topicOffsets) const;
     void AddIndexes(std::map<std::string, TBytes>& files,
@@ -126,5 +134,7 @@ TBytes PackLiterals(const TBytes& bytes);
 TBytes SingleLeafTree(const std::vector<TBytes>& entries, bool directory = false);
 void AppendLe16(TBytes& bytes, std::uint32_t value);
 void AppendLe32(TBytes& bytes, std::uint32_t value);
+void AppendCompressedU16(TBytes& bytes, unsigned value);
+void AppendCompressedU32(TBytes& bytes, std::uint32_t value);
 /// The text and its terminating NUL.
 void AppendZ(TBytes& bytes, const std::string& text);

@@ -16,6 +16,8 @@ void AppendCompressedS16(TBytes& bytes, int value) {
     bytes.push_back(static_cast<std::uint8_t>(biased >> 7));
 }
 
+} // namespace
+
 void AppendCompressedU16(TBytes& bytes, unsigned value) {
     if (value < 128) {
         bytes.push_back(static_cast<std::uint8_t>(value * 2));
@@ -31,9 +33,7 @@ void AppendCompressedU32(TBytes& bytes, std::uint32_t value) {
     AppendLe16(bytes, value >> 15);
 }
 
-} // namespace
-
-TRecordText::TRecordText(const TLayoutSpec& layout) {
+TRecordText::TRecordText(const TLayoutOptions& layout) {
     commands_ = {0x00, 0x80, 0x00, 0x00};
     std::uint16_t bits = 0;
     const std::optional<int> measures[] = {layout.spaceBefore, layout.spaceAfter,  layout.lineSpacing,
@@ -115,17 +115,13 @@ TRecordText& TRecordText::EmbeddedPicture(std::uint8_t placementCommand, const T
     return Command(command);
 }
 
-TBytes TRecordText::Commands(const std::vector<std::uint32_t>& topicOffsets) const {
-    TBytes data1;
-    AppendCompressedU32(data1, static_cast<std::uint32_t>(Strings().size()));
-    AppendCompressedU16(data1, static_cast<unsigned>(Strings().size()));
-    const std::size_t start = data1.size();
-    data1.insert(data1.end(), commands_.begin(), commands_.end());
-    data1.push_back(0xFF);
+TBytes TRecordText::CellCommands(const std::vector<std::uint32_t>& topicOffsets) const {
+    TBytes commands = commands_;
+    commands.push_back(0xFF);
     for (const auto& [at, topic] : topicPatches_) {
         TBytes offset;
         AppendLe32(offset, topic < topicOffsets.size() ? topicOffsets[topic] : 0);
-        std::copy(offset.begin(), offset.end(), data1.begin() + static_cast<std::ptrdiff_t>(start + at));
+        std::copy(offset.begin(), offset.end(), commands.begin() + static_cast<std::ptrdiff_t>(at));
     }
-    return data1;
+    return commands;
 }

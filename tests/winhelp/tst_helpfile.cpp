@@ -41,6 +41,7 @@ private slots:
     void characters();
     void hotspots_data();
     void hotspots();
+    void tables();
     void pictures();
     void lookups();
     void unknownPartsAreSkipped();
@@ -103,10 +104,10 @@ void TestHelpFile::layoutAndFonts() {
     writer.AddFont("Courier New", 20, 0x01 | 0x02, 1, 0x008000);
     writer.AddFont("Arial", 30, 0x04 | 0x08, 3, 0x123456);
     writer.AddTopic("Layout");
-    TLayoutSpec layout{12, 6, 0, 36, 10, -18, {{72, 0}, {144, 1}, {216, 2}}, false, true};
+    TLayoutOptions layout{12, 6, 0, 36, 10, -18, {{72, 0}, {144, 1}, {216, 2}}, false, true};
     writer.AddRecord(
         0, TRecordText(layout).Font(1).Text("bold").Font(2).Text("struck").EndParagraph().Text("again"));
-    TLayoutSpec right;
+    TLayoutOptions right;
     right.right = true;
     writer.AddRecord(0, TRecordText(right).Text("right"));
     const auto file = OpenOrFail(writer.Build());
@@ -214,17 +215,17 @@ void TestHelpFile::hotspots() {
     writer.SetContents(1);
     TRecordText record;
     record.Text("before ");
-    const std::string spec = kind.toStdString();
-    if (spec.starts_with("hash"))
+    const std::string how = kind.toStdString();
+    if (how.starts_with("hash"))
         record.JumpTo("second", popup);
-    else if (spec.starts_with("offset"))
+    else if (how.starts_with("offset"))
         record.JumpToTopic(2, popup);
-    else if (spec == "missing")
+    else if (how == "missing")
         record.JumpTo("nowhere");
-    else if (spec.find("file:") != std::string::npos)
-        record.JumpToFile("second", spec.substr(spec.find(':') + 1), popup);
+    else if (how.find("file:") != std::string::npos)
+        record.JumpToFile("second", how.substr(how.find(':') + 1), popup);
     else
-        record.Macro(spec);
+        record.Macro(how);
     record.Text("hot").Font(0).Text("spot").EndHotspot().Text(" after").EndParagraph();
     writer.AddRecord(0, record);
     writer.AddRecord(1, Paragraph("contents"));
@@ -239,6 +240,28 @@ void TestHelpFile::hotspots() {
     QCOMPARE(seen[0].hotspot.topic, topic < 0 ? std::nullopt : std::optional<std::size_t>(topic));
     QCOMPARE(QString::fromStdString(seen[0].hotspot.target), target);
     QCOMPARE(PlainText(file->Topic(0)), "before hotspot after\n");
+}
+
+// Cells become paragraphs in reading order, each with its own layout; the topic goes on after.
+void TestHelpFile::tables() {
+    THelpWriter writer;
+    writer.AddTopic("Tables", "tables");
+    TLayoutOptions centred;
+    centred.centred = true;
+    writer.AddTable(0, 2,
+                    {Paragraph("a1"), TRecordText(centred).Text("b1"),
+                     TRecordText().JumpTo("tables").Text("a2").EndHotspot(), Paragraph("b2")});
+    writer.AddRecord(0, Paragraph("after the table"));
+    writer.AddRecord(0, TRecordText().JumpTo("tables").Text("self").EndHotspot().EndParagraph());
+    const auto file = OpenOrFail(writer.Build());
+    QVERIFY(file);
+    QCOMPARE(PlainText(file->Topic(0)), "a1\nb1\na2\nb2\nafter the table\nself\n");
+    QCOMPARE(file->Topic(0).paragraphs[1].alignment, TAlignment::Centre);
+    QCOMPARE(file->Topic(0).paragraphs[2].alignment, TAlignment::Left);
+    const auto seen = Hotspots(file->Topic(0));
+    QCOMPARE(seen.size(), std::size_t{2});
+    QCOMPARE(seen[0].text, "a2");
+    QCOMPARE(seen[1].hotspot.topic, std::size_t{0});
 }
 
 void TestHelpFile::pictures() {
