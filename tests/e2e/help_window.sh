@@ -16,8 +16,18 @@ halibut --winhelp="$helpfile" "$help_source" || fail "halibut could not compile 
 start_x
 start_server "$WORK/program/VantrelSrv"
 
-xdotool key --window "$WINDOW" F1
-HELP=$(wait_window '^Window Test Help$') || fail "F1 did not open the help window"
+# F1 in the main window until a window named $1 shows (the key may arrive before the window has
+# taken the focus); prints its id.
+press_f1_for() {
+  local _
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$WINDOW" key F1
+    wait_window "$1" 2 && return 0
+  done
+  return 1
+}
+
+HELP=$(press_f1_for '^Window Test Help$') || fail "F1 did not open the help window"
 
 # What the window's text holds, copied as a person does (Ctrl+A, Ctrl+C), its first line.
 copied_first_line() {
@@ -69,8 +79,7 @@ alive || fail "the program died in the help window"
 
 # A file with a popup in place of the first: F1 reads it anew. The popup closes on Escape.
 "$write_popup_fixture" "$helpfile" || fail "the popup fixture was not written"
-xdotool windowfocus --sync "$WINDOW" key F1
-HELP=$(wait_window '^Popups and pictures$') || fail "F1 did not show the changed help file"
+HELP=$(press_f1_for '^Popups and pictures$') || fail "F1 did not show the changed help file"
 click_green
 popup=$(wait_window '^Help popup$') || fail "a click on the popup hotspot opened no popup"
 xdotool key Escape
