@@ -3,7 +3,9 @@
 #include "HelpPopup.h"
 #include "HelpWindow.h"
 #include "HelpWindowPresenter.h"
+#include "HelpWriter.h"
 #include "PictureImages.h"
+#include "PictureWriter.h"
 #include "PopupFixture.h"
 #include "TestMain.h"
 #include "VisibleWindows.h"
@@ -323,6 +325,43 @@ private slots:
             QCOMPARE(image.name,
                      problem.isEmpty() ? "picture:" + internalFile : QStringLiteral("placeholder"));
         }
+    }
+
+    // Of a picture in several resolutions, a screen of twice the pixels gets the one drawn for twice
+    // the dots per inch, at the same size in the text.
+    void picturesFollowTheScreensResolution_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("pixelWidth");
+        QTest::newRow("96 dpi") << qreal(1) << 3;
+        QTest::newRow("192 dpi") << qreal(2) << 6;
+    }
+    void picturesFollowTheScreensResolution() {
+        QFETCH(qreal, ratio);
+        QFETCH(int, pixelWidth);
+        std::vector<TTestPicture> resolutions;
+        for (const int scale : {1, 2}) {
+            TTestPicture picture;
+            picture.bitCount = 1;
+            picture.palette = {{0, 0, 0}, {255, 255, 255}};
+            picture.width = 3 * scale;
+            picture.height = 2 * scale;
+            picture.xDpi = picture.yDpi = 96 * scale;
+            picture.bits =
+                StoreRows(std::vector(2 * scale, std::vector<std::uint32_t>(3 * scale, 1)), 1, true);
+            resolutions.push_back(picture);
+        }
+        THelpWriter writer;
+        writer.AddFile("|bm1", WritePictureFile(resolutions, kMultiResolutionMagic));
+        writer.AddTopic("Picture");
+        writer.AddRecord(0, TRecordText().Picture(0x86, 1).EndParagraph());
+        const THelpOpenResult opened = THelpFile::FromBytes(writer.Build(), "fixture.hlp");
+        QVERIFY(opened.file);
+        TPictureImages images(*opened.file, ratio);
+        TPictureRef picture;
+        picture.internalFile = "|bm1";
+        const TPictureImages::TShown shown = images.Image(picture);
+        QCOMPARE(shown.image.width(), pixelWidth);
+        QCOMPARE(shown.size, QSizeF(3, 2));
     }
 
     // The reader's message, in the viewer's window; the help window is left as it was.
