@@ -5,7 +5,11 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QVBoxLayout>
+#include <QtMath>
+
+#include <memory>
 
 namespace {
 
@@ -39,20 +43,25 @@ QTextDocument* THelpPopup::Document() const {
     return text_->document();
 }
 
-void THelpPopup::ShowAt(const QPoint& globalPosition, int maxWidth) {
-    QTextDocument* document = text_->document();
-    document->setTextWidth(maxWidth - 2 * kMargin - 2 * frameWidth());
-    document->setTextWidth(std::min(document->idealWidth() + 1, document->textWidth()));
-    const QRect screen = (parentWidget() ? parentWidget()->screen() : QWidget::screen())->availableGeometry();
+// The size comes from a copy of the document: the text view lays its own document out for whatever
+// width it has now.
+QSize THelpPopup::SizeFor(int maxWidth) const {
+    const std::unique_ptr<QTextDocument> probe(text_->document()->clone());
     const int chrome = 2 * kMargin + 2 * frameWidth() + 2 * text_->frameWidth();
-    const QSize size(qRound(document->textWidth()) + chrome,
-                     std::min(qRound(document->size().height()) + chrome, screen.height() / 2));
-    QPoint topLeft = globalPosition;
-    topLeft.setX(
-        std::clamp(topLeft.x(), screen.left(), std::max(screen.left(), screen.right() - size.width())));
-    topLeft.setY(
-        std::clamp(topLeft.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height())));
-    setGeometry(QRect(topLeft, size));
+    probe->setTextWidth(std::max(1, maxWidth - chrome));
+    probe->setTextWidth(std::min(probe->idealWidth() + 1, probe->textWidth()));
+    return QSize(qCeil(probe->textWidth()), qCeil(probe->size().height())) + QSize(chrome, chrome);
+}
+
+void THelpPopup::ShowAt(const QPoint& globalPosition, int maxWidth) {
+    const QRect screen = (parentWidget() ? parentWidget()->screen() : QWidget::screen())->availableGeometry();
+    QSize size = SizeFor(maxWidth);
+    size.setHeight(std::min(size.height(), screen.height() / 2));
+    const int x =
+        std::clamp(globalPosition.x(), screen.left(), std::max(screen.left(), screen.right() - size.width()));
+    const int y =
+        std::clamp(globalPosition.y(), screen.top(), std::max(screen.top(), screen.bottom() - size.height()));
+    setGeometry(QRect(QPoint(x, y), size));
     show();
     text_->setFocus();
 }

@@ -27,6 +27,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    /// The popup's size for its text, at most `maxWidth` wide.
+    QSize SizeFor(int maxWidth) const;
+
     QTextBrowser* text_;
     FollowHandler follow_;
 };

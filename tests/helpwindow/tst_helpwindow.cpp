@@ -16,11 +16,13 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextLayout>
 
 namespace {
 
@@ -272,6 +274,10 @@ private slots:
         auto* text = Popup()->findChild<QTextBrowser*>(QStringLiteral("PopupText"));
         QCOMPARE(text->toPlainText(), QStringLiteral("A note in a popup."));
         QVERIFY(HelpWindow()->frameGeometry().contains(Popup()->geometry().topLeft()));
+        // As wide as its one line needs, and no wider than the text under it.
+        QTRY_COMPARE(text->document()->firstBlock().layout()->lineCount(), 1);
+        QVERIFY(!text->verticalScrollBar()->isVisible());
+        QVERIFY(Popup()->width() < TopicText()->width());
         if (byEscape)
             QTest::keyClick(text, Qt::Key_Escape);
         else
