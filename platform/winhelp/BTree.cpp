@@ -1,6 +1,6 @@
 #include "BTree.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +29,11 @@ std::optional<TBTree> TBTree::Read(std::span<const std::uint8_t> bytes, std::str
     }
     const bool fits = tree.totalPages_ >= 0 && tree.pageSize_ * static_cast<std::size_t>(tree.totalPages_) <=
                                                    bytes.size() - kHeaderSize;
-    if (tree.pageSize_ < kLeafPageHeader || !fits || tree.levels_ < 1) {
+    if (tree.levels_ < 1 || tree.levels_ > std::max(tree.totalPages_, 1)) {
+        error = "an index has more levels than pages";
+        return std::nullopt;
+    }
+    if (tree.pageSize_ < kLeafPageHeader || !fits) {
         error = "an index's pages lie past its end";
         return std::nullopt;
     }
@@ -41,14 +45,22 @@ std::optional<std::span<const std::uint8_t>> TBTree::Page(int number) const {
     return bytes_.subspan(kHeaderSize + pageSize_ * static_cast<std::size_t>(number), pageSize_);
 }
 
-std::optional<int> TBTree::FirstLeaf(std::string& error) const {
+std::optional<std::span<const std::uint8_t>> TBTree::Visit(int number, std::vector<bool>& visited,
+                                                           std::string& error) const {
+    const auto bytes = Page(number);
+    if (!bytes || visited[static_cast<std::size_t>(number)]) {
+        error = bytes ? "an index's pages form a loop" : "an index names a page it does not have";
+        return std::nullopt;
+    }
+    visited[static_cast<std::size_t>(number)] = true;
+    return bytes;
+}
+
+std::optional<int> TBTree::FirstLeaf(std::vector<bool>& visited, std::string& error) const {
     int page = rootPage_;
     for (int level = 1; level < levels_; ++level) {
-        const auto bytes = Page(page);
-        if (!bytes) {
-            error = "an index names a page it does not have";
-            return std::nullopt;
-        }
+        const auto bytes = Visit(page, visited, error);
+        if (!bytes) return std::nullopt;
         TByteReader header(*bytes);
         header.Skip(4);
         page = header.S16();
@@ -58,16 +70,12 @@ std::optional<int> TBTree::FirstLeaf(std::string& error) const {
 
 bool TBTree::ForEachEntry(const std::function<bool(TByteReader&)>& entry, std::string& error) const {
     if (entries_ == 0) return true;
-    std::optional<int> page = FirstLeaf(error);
-    if (!page) return false;
     std::vector<bool> visited(static_cast<std::size_t>(totalPages_));
+    std::optional<int> page = FirstLeaf(visited, error);
+    if (!page) return false;
     while (*page != kNoPage) {
-        const auto bytes = Page(*page);
-        if (!bytes || visited[static_cast<std::size_t>(*page)]) {
-            error = bytes ? "an index's pages form a loop" : "an index names a page it does not have";
-            return false;
-        }
-        visited[static_cast<std::size_t>(*page)] = true;
+        const auto bytes = Visit(*page, visited, error);
+        if (!bytes) return false;
         TByteReader reader(*bytes);
         reader.Skip(2);
         const int entries = reader.S16();

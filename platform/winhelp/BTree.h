@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 /// A B+ tree as the help format stores its indexes: a header, then fixed-size pages. Only the
 /// leaves are read, in order, from the leftmost one along their links; each page is visited at
@@ -23,7 +24,10 @@ public:
 private:
     TBTree(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     std::optional<std::span<const std::uint8_t>> Page(int number) const;
-    std::optional<int> FirstLeaf(std::string& error) const;
+    /// The page, marked as visited; nothing, with `error` set, when it is not one or was visited.
+    std::optional<std::span<const std::uint8_t>> Visit(int number, std::vector<bool>& visited,
+                                                       std::string& error) const;
+    std::optional<int> FirstLeaf(std::vector<bool>& visited, std::string& error) const;
 
     std::span<const std::uint8_t> bytes_;
     std::size_t pageSize_ = 0;

@@ -115,7 +115,7 @@ void Read(THelpFile::TContent& content, std::span<const std::uint8_t> bytes, con
     std::size_t budget = DecompressionBudget(bytes.size());
     ReadTopics(content, info, budget, name);
     AddMissingTitles(content);
-    content.keywords = ReadKeywords(content.files, *content.targets);
+    content.keywords = ReadKeywords(content.files, *content.targets, budget);
 }
 
 } // namespace

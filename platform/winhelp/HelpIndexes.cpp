@@ -4,7 +4,7 @@
 #include "HelpDamage.h"
 #include "Text1252.h"
 
-#include <algorithm>
+#include <set>
 
 namespace {
 
@@ -39,24 +39,41 @@ std::map<std::uint32_t, std::string> ReadTitles(const TInternalFiles& files) {
     return titles;
 }
 
-std::vector<TKeyword> ReadKeywords(const TInternalFiles& files, const TTopicTargets& targets) {
+namespace {
+
+/// The topics that `count` topic offsets at `at` of |KWDATA name, each once, in their order.
+std::vector<std::size_t> KeywordTopics(std::span<const std::uint8_t> data, std::uint32_t at,
+                                       std::int16_t count, const TTopicTargets& targets) {
+    Require(count >= 0 && at <= data.size() && std::size_t(count) * 4 <= data.size() - at,
+            "its keyword index points past its end");
+    TByteReader offsets(data.subspan(at, std::size_t(count) * 4));
+    std::vector<std::size_t> topics;
+    std::set<std::size_t> seen;
+    for (std::int16_t i = 0; i < count; ++i) {
+        const std::uint32_t offset = offsets.U32();
+        const auto topic = offset == kNoTopicOffset ? std::nullopt : targets.TopicAt(offset);
+        if (topic && seen.insert(*topic).second) topics.push_back(*topic);
+    }
+    return topics;
+}
+
+} // namespace
+
+std::vector<TKeyword> ReadKeywords(const TInternalFiles& files, const TTopicTargets& targets,
+                                   std::size_t& budget) {
     std::vector<TKeyword> keywords;
     const auto data = files.Find("|KWDATA");
     ForEachEntry(files, "|KWBTREE", [&](TByteReader& reader) {
         TKeyword keyword{Utf8From1252(reader.StringZ()), {}};
         const std::int16_t count = reader.S16();
         const std::uint32_t at = reader.U32();
-        Require(data && count >= 0 && at <= data->bytes.size() &&
-                    std::size_t(count) * 4 <= data->bytes.size() - at,
-                "its keyword index points past its end");
-        TByteReader offsets(data->bytes.subspan(at, std::size_t(count) * 4));
-        for (std::int16_t i = 0; i < count; ++i) {
-            const std::uint32_t offset = offsets.U32();
-            const auto topic = offset == kNoTopicOffset ? std::nullopt : targets.TopicAt(offset);
-            if (topic &&
-                std::find(keyword.topics.begin(), keyword.topics.end(), *topic) == keyword.topics.end())
-                keyword.topics.push_back(*topic);
-        }
+        keyword.topics =
+            KeywordTopics(data ? data->bytes : std::span<const std::uint8_t>(), at, count, targets);
+        // Keywords may share their data: each copy of it costs.
+        const std::size_t cost =
+            sizeof(TKeyword) + keyword.word.size() + keyword.topics.size() * sizeof(std::size_t);
+        Require(cost <= budget, "its keyword index holds more than a help file can");
+        budget -= cost;
         keywords.push_back(std::move(keyword));
     });
     return keywords;

@@ -14,5 +14,7 @@
 std::map<std::uint32_t, std::uint32_t> ReadContexts(const TInternalFiles& files);
 /// |TTLBTREE: topic offset -> title (UTF-8).
 std::map<std::uint32_t, std::string> ReadTitles(const TInternalFiles& files);
-/// |KWBTREE with |KWDATA: each keyword with the topics it names, each topic once.
-std::vector<TKeyword> ReadKeywords(const TInternalFiles& files, const TTopicTargets& targets);
+/// |KWBTREE with |KWDATA: each keyword with the topics it names, each topic once; the keywords spend
+/// from `budget`.
+std::vector<TKeyword> ReadKeywords(const TInternalFiles& files, const TTopicTargets& targets,
+                                   std::size_t& budget);

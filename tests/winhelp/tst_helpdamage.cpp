@@ -40,6 +40,28 @@ TBytes Fixture(TWriterOptions options) {
 
 const TBytes kHall = Fixture({33, false, TPhraseKind::Hall});
 
+/// Keywords that all name the same list of every topic: a small file, a large index.
+TBytes SharedKeywordData() {
+    constexpr int kTopics = 2000;
+    THelpWriter writer;
+    std::vector<std::size_t> all;
+    for (int topic = 0; topic < kTopics; ++topic) {
+        all.push_back(writer.AddTopic("T", "t" + std::to_string(topic)));
+        writer.AddRecord(all.back(), TRecordText().Text("x"));
+    }
+    for (int topic = 0; topic < kTopics; ++topic)
+        writer.AddKeyword("k" + std::to_string(10000 + topic), topic == 0 ? all : std::vector<std::size_t>{});
+    TBytes file = writer.Build();
+    for (int topic = 1; topic < kTopics; ++topic) {
+        const std::string entry = "k" + std::to_string(10000 + topic) + '\0';
+        const auto at = std::search(file.begin(), file.end(), entry.begin(), entry.end()) - file.begin();
+        file[at + entry.size()] = kTopics & 0xFF; // the count; the data offset is already 0
+        file[at + entry.size() + 1] = kTopics >> 8;
+        std::fill_n(file.begin() + at + entry.size() + 2, 4, 0);
+    }
+    return file;
+}
+
 /// A small file whose every byte of text is a run of its own: more model than the file may cost.
 TBytes ManyRuns() {
     THelpWriter writer;
@@ -134,6 +156,8 @@ void TestHelpDamage::refused_data() {
            "an index's pages form a loop");
     AddRow("a directory naming a page it does not have", Patched(kHall, directory + 26, 7, 2),
            "an index names a page it does not have");
+    AddRow("a directory of more levels than pages", Patched(kHall, directory + 32, 2, 2),
+           "an index has more levels than pages");
     AddRow("a directory claiming more pages than it holds", Patched(kHall, directory + 30, 900, 2),
            "an index's pages lie past its end");
     AddRow("a directory with more entries than its page", Patched(kHall, directory + 38 + 2, 3000, 2),
@@ -179,6 +203,8 @@ void TestHelpDamage::refused_data() {
     AddRow("old phrase offsets past the phrases", Patched(kOld, StartOf(kOld, "|Phrases") + 8 + 2, 0xFFFF, 2),
            "its phrase table lies past its end");
     AddRow("runs costing more than the file may", ManyRuns(), "its topics hold more than a help file can");
+    AddRow("keywords sharing a list of every topic", SharedKeywordData(),
+           "its keyword index holds more than a help file can");
     AddRow("a keyword pointing past the keyword data",
            Patched(kHall, StartOf(kHall, "|KWBTREE") + 38 + 8 + 10 + 2, 0xFFFF),
            "its keyword index points past its end");
