@@ -35,9 +35,7 @@ TTopic ReadHeader(const TTopicLink& link, TTopicRecords& records) {
     topic.offset = link.offset;
     std::string_view strings = link.data2;
     for (bool first = true; !strings.empty(); first = false) {
-        const std::size_t end = std::min(strings.find('\0'), strings.size());
-        std::string text = Utf8From1252(strings.substr(0, end));
-        strings.remove_prefix(std::min(end + 1, strings.size()));
+        std::string text = Utf8From1252(TakeString(strings));
         if (first)
             topic.title = std::move(text);
         else if (!text.empty())
@@ -53,8 +51,7 @@ void SplitTopics(const std::vector<TTopicLink>& links, THelpFile::TContent& cont
         if (link.type == static_cast<std::uint8_t>(TLinkType::TopicHeader)) {
             records.emplace_back();
             content.topics.push_back(ReadHeader(link, records.back()));
-        } else if (!records.empty() && (link.type == static_cast<std::uint8_t>(TLinkType::Text) ||
-                                        link.type == static_cast<std::uint8_t>(TLinkType::Table))) {
+        } else if (!records.empty() && IsTextRecord(link.type)) {
             records.back().text.push_back(&link);
         }
     }

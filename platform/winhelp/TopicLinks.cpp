@@ -110,9 +110,7 @@ std::vector<TTopicLink> TTopicLinks::Read(const TPhrases& phrases, std::size_t& 
         characters = BlockOf(position) == block ? characters : 0;
         block = BlockOf(position);
         link.offset = block * kOffsetBlockUnit + characters;
-        if (link.type == static_cast<std::uint8_t>(TLinkType::Text) ||
-            link.type == static_cast<std::uint8_t>(TLinkType::Table))
-            characters += TextLength(link.data1);
+        if (IsTextRecord(link.type)) characters += TextLength(link.data1);
         links.push_back(std::move(link));
     }
     return links;

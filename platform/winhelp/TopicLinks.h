@@ -3,16 +3,32 @@
 #include "Phrases.h"
 #include "SystemInfo.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Bytes of the header that starts every block of |TOPIC.
 inline constexpr std::uint32_t kBlockHeader = 12;
 
 enum class TLinkType : std::uint8_t { TopicHeader = 0x02, Text = 0x20, Table = 0x23 };
+
+/// Text and table records carry text; they alone move the topic offset on.
+inline bool IsTextRecord(std::uint8_t type) {
+    return type == static_cast<std::uint8_t>(TLinkType::Text) ||
+           type == static_cast<std::uint8_t>(TLinkType::Table);
+}
+
+/// Takes the next NUL-terminated string off a record's second part (the rest, when it has no NUL).
+inline std::string_view TakeString(std::string_view& strings) {
+    const std::size_t end = std::min(strings.find('\0'), strings.size());
+    const std::string_view taken = strings.substr(0, end);
+    strings.remove_prefix(std::min(end + 1, strings.size()));
+    return taken;
+}
 
 /// One record of |TOPIC, with its second part expanded from phrases where it was packed.
 struct TTopicLink {

@@ -201,9 +201,7 @@ void TRecordParser::Picture(TPicturePlacement placement) {
 }
 
 void TRecordParser::EmitString() {
-    const std::size_t end = std::min(text_.find('\0'), text_.size());
-    std::string piece = Utf8From1252(text_.substr(0, end));
-    text_.remove_prefix(std::min(end + 1, text_.size()));
+    std::string piece = Utf8From1252(TakeString(text_));
     if (hyphenNext_ && !piece.empty() && piece.front() == '-') piece.replace(0, 1, "\u2011");
     hyphenNext_ = false;
     if (!piece.empty()) Add(Run(TRunKind::Text, std::move(piece)));

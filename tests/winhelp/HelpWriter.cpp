@@ -244,22 +244,29 @@ TLinkRecord TextRecord(int columns, const std::vector<TRecordText>& cells,
     return record;
 }
 
-std::uint32_t TopicPosition(std::size_t streamIndex, std::size_t blockData) {
-    return static_cast<std::uint32_t>(kBlockHeader + streamIndex / blockData * kPositionsPerBlock +
+/// How much of the stream a block holds, and how many record positions it counts.
+struct TBlockLayout {
+    std::size_t data;
+    std::size_t positions;
+};
+
+std::uint32_t TopicPosition(std::size_t streamIndex, const TBlockLayout& blocks) {
+    const std::size_t blockData = blocks.data;
+    return static_cast<std::uint32_t>(kBlockHeader + streamIndex / blockData * blocks.positions +
                                       streamIndex % blockData);
 }
 
 /// The records one after another, each pointing at its neighbours.
 TBytes Stream(const std::vector<TLinkRecord>& records, const std::vector<std::size_t>& starts,
-              std::size_t blockData) {
+              const TBlockLayout& blocks) {
     TBytes stream;
     for (std::size_t i = 0; i < records.size(); ++i) {
         const TLinkRecord& record = records[i];
         AppendLe32(stream,
                    static_cast<std::uint32_t>(kLinkHeader + record.data1.size() + record.stored.size()));
         AppendLe32(stream, static_cast<std::uint32_t>(record.data2.size()));
-        AppendLe32(stream, i == 0 ? 0xFFFFFFFF : TopicPosition(starts[i - 1], blockData));
-        AppendLe32(stream, i + 1 == records.size() ? 0xFFFFFFFF : TopicPosition(starts[i + 1], blockData));
+        AppendLe32(stream, i == 0 ? 0xFFFFFFFF : TopicPosition(starts[i - 1], blocks));
+        AppendLe32(stream, i + 1 == records.size() ? 0xFFFFFFFF : TopicPosition(starts[i + 1], blocks));
         AppendLe32(stream, static_cast<std::uint32_t>(kLinkHeader + record.data1.size()));
         stream.push_back(record.type);
         stream.insert(stream.end(), record.data1.begin(), record.data1.end());
@@ -268,13 +275,14 @@ TBytes Stream(const std::vector<TLinkRecord>& records, const std::vector<std::si
     return stream;
 }
 
-TBytes Blocks(const TBytes& stream, const std::vector<std::size_t>& starts, std::size_t blockData,
+TBytes Blocks(const TBytes& stream, const std::vector<std::size_t>& starts, const TBlockLayout& blocks,
               bool lz77) {
+    const std::size_t blockData = blocks.data;
     TBytes topic;
     for (std::size_t at = 0; at < stream.size(); at += blockData) {
         const auto first = std::lower_bound(starts.begin(), starts.end(), at);
         AppendLe32(topic, 0xFFFFFFFF);
-        AppendLe32(topic, first != starts.end() && *first < at + blockData ? TopicPosition(*first, blockData)
+        AppendLe32(topic, first != starts.end() && *first < at + blockData ? TopicPosition(*first, blocks)
                                                                            : 0xFFFFFFFF);
         AppendLe32(topic, 0xFFFFFFFF);
         const TBytes data(stream.begin() + static_cast<std::ptrdiff_t>(at),
@@ -320,6 +328,7 @@ std::vector<TLinkRecord> THelpWriter::Records(const std::vector<std::uint32_t>& 
 THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offsets) const {
     const std::vector<TLinkRecord> records = Records(offsets);
     const std::size_t blockData = options_.lz77 ? kPackedBlockData : kTopicBlockSize - kBlockHeader;
+    const TBlockLayout blocks{blockData, options_.positionsByDataSize ? blockData : kPositionsPerBlock};
     std::vector<std::size_t> starts{0};
     for (const TLinkRecord& record : records)
         starts.push_back(starts.back() + kLinkHeader + record.data1.size() + record.stored.size());
@@ -334,7 +343,7 @@ THelpWriter::TLaidOut THelpWriter::LayOut(const std::vector<std::uint32_t>& offs
             laidOut.topicOffsets.push_back(static_cast<std::uint32_t>(block * 0x8000 + characters));
         if (records[i].type != 0x02) characters += static_cast<std::uint32_t>(records[i].data2.size());
     }
-    laidOut.topic = Blocks(Stream(records, starts, blockData), starts, blockData, options_.lz77);
+    laidOut.topic = Blocks(Stream(records, starts, blocks), starts, blocks, options_.lz77);
     return laidOut;
 }
 

@@ -67,6 +67,8 @@ struct TWriterOptions {
     int minor = 33; // 21 for the Windows 3.1 compiler's files
     bool lz77 = false;
     TPhraseKind phrases = TPhraseKind::None;
+    // Stored blocks count 16 KiB of record positions each, or only their own data where this is set.
+    bool positionsByDataSize = false;
 };
 
 class THelpWriter {

@@ -54,12 +54,15 @@ void TestHelpFile::packings_data() {
     QTest::addColumn<bool>("lz77");
     QTest::addColumn<int>("phrases");
     QTest::addColumn<QString>("phraseFile");
-    QTest::newRow("stored, no phrases") << 33 << false << int(TPhraseKind::None) << QString();
-    QTest::newRow("packed, no phrases") << 21 << true << int(TPhraseKind::None) << QString();
-    QTest::newRow("packed, phrases of 3.1") << 21 << true << int(TPhraseKind::Old) << "|Phrases";
-    QTest::newRow("stored, phrases of 3.1") << 21 << false << int(TPhraseKind::Old) << "|Phrases";
-    QTest::newRow("packed, phrases of 4.x") << 33 << true << int(TPhraseKind::Hall) << "|PhrIndex";
-    QTest::newRow("stored, phrases of 4.x") << 33 << false << int(TPhraseKind::Hall) << "|PhrIndex";
+    QTest::addColumn<bool>("positionsByDataSize");
+    QTest::newRow("stored, no phrases") << 33 << false << int(TPhraseKind::None) << QString() << false;
+    QTest::newRow("stored, positions by data size")
+        << 21 << false << int(TPhraseKind::Old) << "|Phrases" << true;
+    QTest::newRow("packed, no phrases") << 21 << true << int(TPhraseKind::None) << QString() << false;
+    QTest::newRow("packed, phrases of 3.1") << 21 << true << int(TPhraseKind::Old) << "|Phrases" << false;
+    QTest::newRow("stored, phrases of 3.1") << 21 << false << int(TPhraseKind::Old) << "|Phrases" << false;
+    QTest::newRow("packed, phrases of 4.x") << 33 << true << int(TPhraseKind::Hall) << "|PhrIndex" << false;
+    QTest::newRow("stored, phrases of 4.x") << 33 << false << int(TPhraseKind::Hall) << "|PhrIndex" << false;
 }
 
 // Every packing gives the same topics: titles, text across blocks, and jumps into later blocks.
@@ -68,7 +71,8 @@ void TestHelpFile::packings() {
     QFETCH(bool, lz77);
     QFETCH(int, phrases);
     QFETCH(QString, phraseFile);
-    THelpWriter writer({minor, lz77, TPhraseKind(phrases)});
+    QFETCH(bool, positionsByDataSize);
+    THelpWriter writer({minor, lz77, TPhraseKind(phrases), positionsByDataSize});
     writer.SetPhraseList(kPhrases);
     writer.SetTitle("Packing the client connection");
     const std::size_t contents = writer.AddTopic("Contents of the listener ", "contents");
