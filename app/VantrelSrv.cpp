@@ -3,6 +3,7 @@
 #include "Application.h"
 #include "DescriptorLimit.h"
 #include "FailureMessage.h"
+#include "HelpWindowPresenter.h"
 #include "ProcessSignals.h"
 
 #include <QIcon>
@@ -19,6 +20,7 @@ int RunProgram(int argc, char* argv[]) {
     // The desktop entry installed beside the program: docks and switchers show its name.
     QApplication::setDesktopFileName(QStringLiteral("vantrel-server"));
     Application->SetTitle(QStringLiteral("Vantrel Server"));
+    RegisterHelpWindow();
     Application->CreateForm(Form1);
     Application->Run();
     return 0;

@@ -44,8 +44,3 @@ void GuardProcessSignals() {
         SetDisposition(signal, Report, SA_RESETHAND | SA_NODEFER);
     }
 }
-
-void RestoreDefaultSignals() {
-    for (const int signal : kIgnored)
-        SetDisposition(signal, SIG_DFL, 0);
-}

@@ -3,8 +3,9 @@
 /// The signals whose default action would end the program without a word.
 ///
 /// SIGPIPE (a write to a peer or a pipe that has gone, the X server's connection among them) and
-/// SIGXFSZ (a write past the file-size limit, by the toolkit's settings or caches) are ignored: the
-/// call fails with EPIPE or EFBIG instead, and whoever made it reports that as any failed write.
+/// SIGXFSZ (a write past the file-size limit, by the font library's cache for one) are ignored: the
+/// call fails with EPIPE or EFBIG instead, and whoever made it reports that as any failed write. The
+/// program starts no other program, which would inherit the ignored dispositions.
 ///
 /// Every other signal that ends a process by default and that nothing of ours sends in the course of
 /// things (a hang-up, a termination request, the CPU time limit, a timer or I/O signal nobody armed)
@@ -15,7 +16,3 @@
 ///
 /// Call once, at the very start of the program, before any thread runs.
 void GuardProcessSignals();
-
-/// For a child process, between fork and exec: the dispositions that GuardProcessSignals ignored
-/// back at their defaults (handlers do not survive exec; ignored signals would).
-void RestoreDefaultSignals();
