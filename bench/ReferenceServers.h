@@ -13,10 +13,15 @@
 struct TRun {
     int64_t bytes = 0;
     double seconds = 0;          // first byte to end, as the client saw it
+    double dataSeconds = 0;      // first byte to last byte
+    double endGapSeconds = 0;    // last byte to end
     double firstByteSeconds = 0; // connect to first byte
     double cpuSeconds = 0;       // of the serving thread or process
     int64_t peakRssBytes = 0;    // of the program's process (a spawned socat's would count this one's)
 };
+
+/// What the client saw of a transfer, without the server's figures.
+TRun RunOf(const TReading& reading);
 
 /// A loopback listener on a port of the kernel's choosing, returned in `port`.
 TFileDescriptor Listener(int& port, int backlog = 5);
@@ -39,6 +44,9 @@ TRun RunSocat(const std::string& path);
 
 double ThreadCpuSeconds();
 double Median(std::vector<double> values);
+/// The spread of a series: its smallest and largest values (0 for none).
+double Lowest(const std::vector<double>& values);
+double Highest(const std::vector<double>& values);
 /// The median of the pairwise ratios a[i] / b[i]: runs of one round follow one another closely, so
 /// the machine's load drifts less within a round than across the whole run.
 double MedianRatio(const std::vector<double>& a, const std::vector<double>& b);
