@@ -36,7 +36,8 @@ TWindowProbe::TWindowProbe(uint32_t window) : window_(window) {
     ping_ = Atom(connection_, "_NET_WM_PING");
     const xcb_query_extension_reply_t* damage = xcb_get_extension_data(connection_, &xcb_damage_id);
     if (!damage || !damage->present) return;
-    std::free(xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
+    std::free(
+        xcb_damage_query_version_reply(connection_, xcb_damage_query_version(connection_, 1, 1), nullptr));
     damageEvent_ = damage->first_event + XCB_DAMAGE_NOTIFY;
     damage_ = xcb_generate_id(connection_);
     xcb_damage_create(connection_, damage_, window_, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY);
