@@ -12,6 +12,7 @@
 // X id (bench/serving-throughput starts it under an X server and presses Start). The log is measured
 // on a main window of this process on the same display.
 #include "Application.h"
+#include "BufferRecycler.h"
 #include "CrowdRounds.h"
 #include "LoadCost.h"
 #include "LogAppend.h"
@@ -72,13 +73,17 @@ struct TSeries {
     }
 };
 
+/// The program listening with nobody connecting. It gives the last copy's buffer back within seconds
+/// of the last transfer, a cost of that transfer: that is waited for first.
 void IdleProgram(pid_t pid, int seconds) {
+    std::this_thread::sleep_for(TBufferRecycler::kKeepFor + std::chrono::seconds(2));
     const double cpuBefore = ProcessCpuSeconds(pid);
     const int64_t switchesBefore = MainThreadContextSwitches(pid);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const double cpu = ProcessCpuSeconds(pid) - cpuBefore;
     std::printf("listening, no clients, %d s:\n", seconds);
     Verdict("program CPU", cpu, "s", "0 (tick 0.01)", cpu < 0.01);
+    VerdictAtMost("program RSS", static_cast<double>(RssBytes(pid)) / kMiB, "MiB", 64);
     std::printf("  %-34s %9lld\n", "GUI thread wake-ups",
                 static_cast<long long>(MainThreadContextSwitches(pid) - switchesBefore));
 }

@@ -25,7 +25,9 @@ TCustomWinSocket::TCustomWinSocket(TSocketLoop& loop, TFileDescriptor socket)
 }
 
 TCustomWinSocket::~TCustomWinSocket() {
-    if (socket_.Valid()) loop_.Poller().ForgetBeforeClose(socket_.Get());
+    if (!socket_.Valid()) return;
+    loop_.Poller().ForgetBeforeClose(socket_.Get());
+    socket_.Reset(); // before the stream, a member destroyed first
 }
 
 QString TCustomWinSocket::RemoteHost() const {

@@ -37,7 +37,7 @@ public:
     /// the loop back, with a slice longer than any transfer).
     static void SetSendSlice(std::chrono::microseconds slice);
 
-    /// Closes at once, silently, and frees any stream.
+    /// Closes at once, silently, and then frees any stream.
     ~TCustomWinSocket() override;
 
     /// The peer's host name by a blocking reverse lookup on this thread; empty when the address has no
@@ -51,8 +51,9 @@ public:
     /// to its end in pieces of at most kPieceSize bytes, each offered once without blocking, resuming
     /// on write notifications (which then do not reach the handlers), and closes by the close
     /// sequence after the last byte. A run that has sent for kSendSlice without meeting would-block
-    /// resumes once the event loop has handled what waits. Some or all of it may leave within this call. From
-    /// the call on the connection owns the stream and frees it on every path. Returns whether it was taken.
+    /// resumes once the event loop has handled what waits. Some or all of it may leave within this
+    /// call. From the call on the connection owns the stream and frees it on every path. Returns
+    /// whether it was taken.
     /// A send failing other than by would-block or a reset closes by the close sequence and then
     /// raises EAbort, which ends the calling handler silently. A reset is reported later, by the
     /// queue, as the asynchronous error a close notification carries.
