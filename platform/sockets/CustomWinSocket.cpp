@@ -1,6 +1,7 @@
 #include "CustomWinSocket.h"
 
 #include "Exceptions.h"
+#include "ReverseLookup.h"
 #include "SocketApi.h"
 #include "SocketError.h"
 #include "SocketLoop.h"

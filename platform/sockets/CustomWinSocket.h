@@ -40,8 +40,9 @@ public:
     /// Closes at once, silently, and then frees any stream.
     ~TCustomWinSocket() override;
 
-    /// The peer's host name by a blocking reverse lookup on this thread; empty when the address has no
-    /// name and once the connection is closed. Raises the socket error naming "getpeername" when the
+    /// The peer's host name by a reverse lookup on this thread, bounded by kReverseLookupDeadline;
+    /// empty when the address has no usable name, when none came in time and once the connection is
+    /// closed. Raises the socket error naming "getpeername" when the
     /// transport cannot tell the peer (after a reset, for instance).
     QString RemoteHost() const;
     /// The peer's IPv4 address in dotted decimal; empty once closed; raises like RemoteHost.

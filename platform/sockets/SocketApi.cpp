@@ -4,7 +4,6 @@
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>
-#include <netdb.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -97,14 +96,6 @@ QString DottedAddress(const sockaddr_in& address) {
     char text[INET_ADDRSTRLEN] = {};
     ::inet_ntop(AF_INET, &address.sin_addr, text, sizeof text);
     return QString::fromLatin1(text);
-}
-
-QString ReverseName(const sockaddr_in& address) {
-    char host[NI_MAXHOST] = {};
-    if (::getnameinfo(reinterpret_cast<const sockaddr*>(&address), sizeof address, host, sizeof host, nullptr,
-                      0, NI_NAMEREQD) != 0)
-        return {};
-    return QString::fromLocal8Bit(host);
 }
 
 bool ShutdownSending(int fd) {

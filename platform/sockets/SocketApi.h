@@ -42,8 +42,6 @@ int UnsentBytes(int fd);
 /// The peer's address; raises the socket error naming "getpeername".
 sockaddr_in PeerAddress(int fd);
 QString DottedAddress(const sockaddr_in& address);
-/// The peer's host name by a blocking reverse lookup; empty when there is none.
-QString ReverseName(const sockaddr_in& address);
 
 /// Shuts the sending side down; false when the connection is no longer there to shut.
 bool ShutdownSending(int fd);

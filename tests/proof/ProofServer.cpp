@@ -113,8 +113,13 @@ QStringList TProofServer::OtherModals() const {
 }
 
 ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray& digest) {
+    return ServeOneReader(server, server.Client(), size, digest);
+}
+
+ClientResult ServeOneReader(TProofServer& server, const ClientPlan& plan, int64_t size,
+                            const QByteArray& digest) {
     const int lines = server.LogLines() + 3;
-    TCrowd crowd({server.Client()});
+    TCrowd crowd({plan});
     [&] { QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000); }();
     const ClientResult result = crowd.Results()[0];
     CheckExact(result, size, digest);

@@ -65,6 +65,9 @@ private:
 /// Serves one client that reads everything: waits for its three log lines and checks that it got
 /// the `size` bytes with `digest` and an orderly end (a failed check fails the running test).
 ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray& digest);
+/// The same with the client of `plan`.
+ClientResult ServeOneReader(TProofServer& server, const ClientPlan& plan, int64_t size,
+                            const QByteArray& digest);
 
 /// One whole session, so that what the toolkit and the name lookup open once for good (the file
 /// dialog's watchers, the resolver's files) is open before a baseline is taken: Start with `file`,

@@ -13,6 +13,7 @@
 #include "ProofServer.h"
 #include "ServerSocket.h"
 #include "StackBudget.h"
+#include "TestNameServer.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,7 +48,8 @@ enum class Hostile {
     ResetsInSmallTable,
     SlowTalkers,
     StopWhileQueued,
-    MarkupName
+    MarkupName,
+    SilentNameServer
 };
 
 /// What the program goes through, sampled every few milliseconds on the GUI thread from inside
@@ -337,6 +339,53 @@ class ProofHostile : public QObject {
         QVERIFY(QFile::rename(away, made.file));
     }
 
+    // A name server that reads every query and never answers, and a client whose address only it
+    // could name: each of its lookups ends at the deadline with no name, so each stalls the window
+    // briefly and its first byte comes soon after the pause. Then it comes beside good clients and
+    // one that /etc/hosts names, whose name the log shows.
+    void SilentNameServer(TProofServer& server, const TCase& made, QByteArray tag) {
+        const TPrivateResolver resolver;
+        if (!resolver.Present()) QSKIP("run through tests/support/private-resolver.sh");
+        const TTestNameServer silent(resolver.NameServer(), {});
+        if (!silent.Listening()) QSKIP("the silent name server needs UDP port 53 on loopback");
+        QVERIFY(resolver.WriteHosts({"127.0.0.3 named-peer"}));
+        const double loadMs = LoadMilliseconds(made.file);
+        ClientPlan unnamed = server.Client(Mode::ReadAll, 60s);
+        unnamed.bindAddress = QStringLiteral("127.0.0.2");
+        const int first = server.LogLines();
+        const ClientResult alone = ServeOneReader(server, unnamed, made.size, made.digest);
+        if (QTest::currentTestFailed()) return;
+        const QStringList kinds{"Connection from ", "Sending data to ", "Disconnected from "};
+        for (int line = 0; line < 3; ++line)
+            QCOMPARE(server.LogLine(first + line), kinds[line] + QStringLiteral(" - 127.0.0.2"));
+        // Each lookup's stall is at most the time from what the thread did before it to its line.
+        const auto& at = server.LogTimes();
+        const double stalls[] = {MillisecondsBetween(alone.connectedAt, at[first]) - 1000 - loadMs,
+                                 MillisecondsBetween(at[first], at[first + 1]),
+                                 MillisecondsBetween(at[first + 1], at[first + 2])};
+        const double longest = *std::ranges::max_element(stalls);
+        const double firstByte = MillisecondsBetween(alone.connectedAt, alone.firstByteAt);
+        Figure(tag + ".freeze_per_lookup_at_most", longest, "ms");
+        Figure(tag + ".connect_to_first_byte", firstByte, "ms");
+        Figure(tag + ".file_load_time", loadMs, "ms");
+        QVERIFY2(longest <= 1000, qPrintable(QString::number(longest)));
+        QVERIFY2(firstByte <= 1000 + loadMs + 2000, qPrintable(QString::number(firstByte)));
+
+        ClientPlan named = unnamed;
+        named.bindAddress = QStringLiteral("127.0.0.3");
+        const ClientPlan good = server.Client(Mode::ReadAll, 60s);
+        TCrowd crowd({good, unnamed, named, good});
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 60000);
+        CheckExact(crowd.Results(), made.size, made.digest);
+        QStringList log;
+        for (int line = first + 3; line < server.LogLines(); ++line)
+            log << server.LogLine(line);
+        for (const char* seen : {"Connection from localhost - 127.0.0.1", "Connection from  - 127.0.0.2",
+                                 "Connection from named-peer - 127.0.0.3"})
+            QVERIFY2(log.contains(QString::fromLatin1(seen)), seen);
+        QCOMPARE(log.size(), 12);
+    }
+
 private slots:
     void initTestCase() { CountBrokenPipes(); }
 
@@ -353,6 +402,7 @@ private slots:
         QTest::newRow("stop while thirty queue")
             << Hostile::StopWhileQueued << "queue.bin" << qint64(64 << 10);
         QTest::newRow("file name with markup") << Hostile::MarkupName << "<b>x" << qint64(1 << 10);
+        QTest::newRow("silent name server") << Hostile::SilentNameServer << "names.bin" << qint64(64 << 10);
     }
     void hostileClients() {
         QFETCH(Hostile, hostile);
@@ -386,6 +436,9 @@ private slots:
             break;
         case Hostile::MarkupName:
             MarkupName(server, made);
+            break;
+        case Hostile::SilentNameServer:
+            SilentNameServer(server, made, tag);
             break;
         }
         if (QTest::currentTestFailed()) return;
