@@ -48,9 +48,16 @@ char* MapSmall(int64_t capacity) {
 
 } // namespace
 
+std::atomic<int64_t> TPageBuffer::mapped_{0};
+
 TPageBuffer::TPageBuffer(int64_t size) : capacity_(CapacityFor(size)) {
     data_ = capacity_ >= kHugePage ? MapAligned(capacity_) : MapSmall(capacity_);
     if (!data_) capacity_ = 0;
+    mapped_ += capacity_;
+}
+
+int64_t TPageBuffer::BytesMapped() {
+    return mapped_;
 }
 
 TPageBuffer& TPageBuffer::operator=(TPageBuffer&& other) noexcept {
@@ -68,11 +75,13 @@ void TPageBuffer::Shrink(int64_t bytes) {
     const int64_t piece = std::min(RoundUp(bytes, SmallPage()), capacity_);
     if (piece == capacity_) return Unmap();
     capacity_ -= piece;
+    mapped_ -= piece;
     ::munmap(data_ + capacity_, static_cast<size_t>(piece));
 }
 
 void TPageBuffer::Unmap() {
     if (data_) ::munmap(data_, static_cast<size_t>(capacity_));
+    mapped_ -= capacity_;
     data_ = nullptr;
     capacity_ = 0;
 }

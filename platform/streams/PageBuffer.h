@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -28,6 +29,9 @@ public:
     /// Whether a buffer for `size` bytes would have this capacity, so that this one can stand in for it.
     bool Fits(int64_t size) const;
 
+    /// The capacity of every buffer of this process alive now: memory apart from the heap's count.
+    static int64_t BytesMapped();
+
     /// Gives up to `bytes` at the end back to the kernel, in whole pages; what is left stays valid.
     /// Freeing a large buffer this way, a piece at a time, never keeps the thread for long.
     void Shrink(int64_t bytes);
@@ -35,6 +39,7 @@ public:
 private:
     void Unmap();
 
+    static std::atomic<int64_t> mapped_;
     char* data_ = nullptr;
     int64_t capacity_ = 0;
 };
