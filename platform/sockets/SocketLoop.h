@@ -68,8 +68,8 @@ private:
     std::deque<TNotification> queue_;
     std::deque<TNotification> arrivals_;
     std::deque<TNotification> deferred_; // waiting for deferredTurn_
-    // A timer of 0 ms fires once Qt's loop has handled the events already waiting; Qt runs such
-    // timers after the window system's events and the other sources.
+    // A timer of 0 ms fires on the next turn of Qt's loop, the turn in which the window system's
+    // events, the other descriptors and the posted events are handled too.
     QTimer deferredTurn_;
     bool polling_ = false;
     bool wakePosted_ = false;

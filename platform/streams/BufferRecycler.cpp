@@ -48,7 +48,7 @@ bool TBufferRecycler::HasEventLoop() {
         QObject::connect(keepTimer_, &QTimer::timeout, [this] { Retire(std::move(kept_)); });
     }
     if (!freeTimer_) {
-        // A timer of 0 ms runs once the loop has handled what waits: input, painting, sockets.
+        // A timer of 0 ms fires once a turn of the loop, beside input, painting and the sockets.
         freeTimer_ = new QTimer(application);
         QObject::connect(freeTimer_, &QTimer::timeout, [this] { FreeOnePiece(); });
     }

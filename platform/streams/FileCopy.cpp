@@ -47,9 +47,13 @@ EOutOfMemory OutOfMemory() {
     return EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
 }
 
+void RequireAvailable(int64_t size) {
+    if (size > AvailableMemory()) throw OutOfMemory();
+}
+
 /// A piece of `size` bytes to read into, if the memory available holds it.
 std::unique_ptr<char[]> AllocatePiece(int64_t size) {
-    if (size > AvailableMemory()) throw OutOfMemory();
+    RequireAvailable(size);
     std::unique_ptr<char[]> memory(new (std::nothrow) char[static_cast<size_t>(size)]);
     if (!memory) throw OutOfMemory();
     return memory;
@@ -62,7 +66,7 @@ TPageBuffer AllocateWhole(int64_t size) {
     TBufferRecycler& recycler = TBufferRecycler::Instance();
     if (TPageBuffer kept = recycler.TakeFitting(size); kept.Valid()) return kept;
     recycler.FreeAll();
-    if (size > AvailableMemory()) throw OutOfMemory();
+    RequireAvailable(size);
     TPageBuffer memory(size);
     if (!memory.Valid()) throw OutOfMemory();
     return memory;
