@@ -1,6 +1,8 @@
-// Renders the program's pixel-drawn icon for the desktop's icon theme: PNG copies enlarged by a whole
-// factor with every pixel repeated (no smoothing), and an SVG with one square per opaque pixel, so
-// every size shows the same picture.
+// Renders the program's pixel-drawn icon for the desktop's icon theme: PNG copies and an SVG with one
+// square per opaque pixel, so every size shows the same picture. A size that is a whole multiple of
+// the picture's has every pixel repeated (no smoothing). Any other size is the picture enlarged by
+// the smallest whole factor that reaches it, then scaled down smoothly: every pixel keeps an even
+// weight, where repeating some pixels and not others would draw the lines unevenly.
 //
 //   vantrel-icon-render PICTURE OUTPUT.png SIZE
 //   vantrel-icon-render PICTURE OUTPUT.svg
@@ -20,15 +22,24 @@ int Fail(const QString& text) {
     return 1;
 }
 
+/// The largest PNG drawn: the theme's biggest folder is 512 x 512.
+constexpr int kLargestPng = 512;
+
+QImage Scaled(const QImage& picture, int size) {
+    const int factor = (size + picture.width() - 1) / picture.width();
+    const int enlarged = picture.width() * factor;
+    const QImage repeated = picture.scaled(enlarged, enlarged, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (enlarged == size) return repeated;
+    return repeated.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
 int WritePng(const QImage& picture, const QString& output, const QString& sizeText) {
     bool isNumber = false;
     const int size = sizeText.toInt(&isNumber);
-    if (!isNumber || size < picture.width() || size % picture.width() != 0)
-        return Fail(QStringLiteral("size %1 is not a whole multiple of the picture's %2")
-                        .arg(sizeText)
-                        .arg(picture.width()));
-    const QImage enlarged = picture.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-    if (!enlarged.save(output, "PNG")) return Fail(QStringLiteral("cannot write %1").arg(output));
+    if (!isNumber || size < 1 || size > kLargestPng)
+        return Fail(QStringLiteral("size %1 is not one from 1 to %2").arg(sizeText).arg(kLargestPng));
+    if (!Scaled(picture, size).save(output, "PNG"))
+        return Fail(QStringLiteral("cannot write %1").arg(output));
     return 0;
 }
 

@@ -8,6 +8,7 @@
 
 #include <QCloseEvent>
 #include <QScopedValueRollback>
+#include <QSettings>
 
 #include <algorithm>
 #include <new>
@@ -50,12 +51,21 @@ std::optional<QString> MessageOf(std::exception_ptr failure) {
     }
 }
 
+/// Every run starts afresh, but Qt's own dialogs keep their state in the user's settings (the file
+/// dialog its history and last folder, after every use). The user's settings are looked for below a
+/// path that can never be a folder, so they are neither read nor written; the system's still are.
+void KeepNoSettings() {
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStringLiteral("/dev/null/no-settings"));
+}
+
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv)
     : qt_(argc, argv), nestingBound_(NestingBoundFor(MainStackBytes())) {
     Application = this;
     QApplication::setQuitOnLastWindowClosed(false);
+    KeepNoSettings();
     qt_.installEventFilter(&accessKeys_);
     qt_.installEventFilter(&modalWindows_);
 }

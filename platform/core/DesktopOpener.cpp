@@ -1,5 +1,6 @@
 #include "DesktopOpener.h"
 
+#include "ChildLimits.h"
 #include "Guard.h"
 
 namespace {
@@ -24,6 +25,7 @@ TDesktopOpener::TDesktopOpener(const QString& file, FailedHandler failed)
 void TDesktopOpener::Run(const QString& program, const QStringList& arguments, Next next) {
     auto* process = new QProcess(this);
     process->setStandardInputFile(QProcess::nullDevice());
+    UseChildLimits(*process);
     // Whatever the opened application writes goes where the program's own output goes, never into a
     // pipe nobody reads.
     process->setProcessChannelMode(next ? QProcess::ForwardedErrorChannel : QProcess::ForwardedChannels);

@@ -1,14 +1,32 @@
 #include "MessageDlg.h"
 
+#include "FormPosition.h"
 #include "ModalBox.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-// The box has no parent, so Qt centres it on the screen rather than over the active window.
+namespace {
+
+/// A message box that opens centred on the screen, whatever window it is modal for (the window system
+/// would centre it on that one). Its size is final only after its own show event, which runs before the
+/// window is mapped, so it is placed there.
+class TScreenCentredBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        PlaceAtScreenCenter(*this);
+    }
+};
+
+} // namespace
+
 TModalResult MessageDlg(const QString& msg, TMsgDlgType, TMsgDlgButtons, int) {
-    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"),
-                    QString(msg).replace(u"\r\n"_qs, u"\n"_qs), QMessageBox::NoButton);
+    TScreenCentredBox box(QMessageBox::Critical, QStringLiteral("Error"),
+                          QString(msg).replace(u"\r\n"_qs, u"\n"_qs), QMessageBox::NoButton);
     box.setObjectName(QStringLiteral("MessageDlg"));
     QPushButton* ok = box.addButton(QMessageBox::Ok);
     box.setDefaultButton(ok);

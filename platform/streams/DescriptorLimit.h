@@ -7,7 +7,8 @@
 /// that nothing of the program's own meets a full table because of them.
 constexpr int kDescriptorReserve = 16;
 
-/// Raises the soft limit of open descriptors to the hard limit; returns the limit now in force.
+/// Raises the soft limit of open descriptors to the hard limit; returns the limit now in force. The
+/// limit it found is the one the programs this one starts get (ChildLimits.h).
 int RaiseDescriptorLimit();
 
 /// Descriptors that can still be opened under the soft limit now; 0 when the table is full.

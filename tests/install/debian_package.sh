@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the Debian package the way Debian's own tools do (dpkg-buildpackage with debhelper) from a copy
 # of the source, so the source folder and its parent stay clean, then checks it with lintian, its
-# control fields, computed dependencies, debug symbols and contents, and that a version record and
-# changelog that disagree stop the build. Installing it system-wide stays a manual step.
+# control fields, computed dependencies, debug symbols and contents, the unit tests its build ran, and
+# that a version record and changelog that disagree stop the build. As root it is also installed into a
+# throwaway root and removed again, help file and all; installing it system-wide stays a manual step.
 # Arguments: the source folder, the expected version, the expected maintainer.
 source "$(dirname "$0")/common.sh"
 source_dir=$1
@@ -24,8 +25,9 @@ done
 
 # lintian, everything shown: the package itself has nothing to say beyond its justified overrides;
 # the upload as a whole (the debug symbols too) has no error and no warning.
-lintian -EvIi --pedantic "$deb" 2>/dev/null >"$scratch/lintian" || true
+lintian -EvIi --pedantic --show-overrides "$deb" 2>/dev/null >"$scratch/lintian" || true
 ! grep -E '^[EWIPX]: ' "$scratch/lintian" >&2 || fail "lintian reports the tags above for $(basename "$deb")"
+! grep -E '^O: .*Help' "$scratch/lintian" >&2 || fail "a lintian tag about the help folder is overridden"
 lintian --fail-on error,warning -EvIi --pedantic "$changes" >"$scratch/lintian-changes" 2>&1 ||
     { cat "$scratch/lintian-changes" >&2; fail "lintian fails the upload"; }
 echo "lintian: $(grep -cE '^[EWIPX]: ' "$scratch/lintian-changes") tags in the upload; none for the package"
@@ -39,7 +41,7 @@ expect_field Version "$version"
 expect_field Architecture "$arch"
 expect_field Maintainer "$maintainer"
 expect_field Section net
-expect_field Recommends "xdg-utils, libfile-mimeinfo-perl"
+expect_field Recommends "xdg-utils, libfile-mimeinfo-perl, fonts-liberation2"
 [ -n "$(field Description)" ] || fail "no Description"
 
 # The dependencies are computed from the program's libraries, with versions.
@@ -57,10 +59,13 @@ awk '$6 !~ /^\.\/(usr(\/.*)?)?$/ { print; bad = 1 } END { exit bad }' "$scratch/
     fail "entries outside /usr"
 
 # The tree of a from-source install, with the manual page compressed, Debian's documentation and the
-# lintian overrides.
+# lintian overrides, and the help folder a link to the administrator's folder under /usr/local.
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root"
-expect_tree_listing <(tree_of "$root/usr" | grep -Ev ' share/(doc|lintian)/' | sed 's/\.1\.gz$/.1/') "the package's tree"
+expect_tree_listing <(tree_of "$root/usr" | grep -Ev ' share/(doc|lintian)/' | sed 's/\.1\.gz$/.1/' |
+    sed 's|^l lib/vantrel-server/Help$|d lib/vantrel-server/Help|' | LC_ALL=C sort) "the package's tree"
+help_link=$(readlink "$root/usr/lib/vantrel-server/Help")
+[ "$help_link" = ../../local/share/vantrel-server/Help ] || fail "the help folder links to '$help_link'"
 for doc in doc/vantrel-server/copyright doc/vantrel-server/changelog.gz lintian/overrides/vantrel-server; do
     [ -f "$root/usr/share/$doc" ] || fail "no /usr/share/$doc"
 done
@@ -68,6 +73,13 @@ expect_program_link "$root/usr"
 expect_desktop_entry "$root/usr/share/applications/vantrel-server.desktop" '"/usr/bin/VantrelSrv"'
 program="$root/usr/lib/vantrel-server/VantrelSrv"
 file -L "$program" | grep -q ', stripped' || fail "the program is not stripped"
+
+# The build ran the unit tests, headless, and builds without them under nocheck.
+grep -qE '100% tests passed, 0 tests failed out of [1-9]' "$scratch/build.log" || fail "the build ran no unit tests"
+! grep -E 'Label Time Summary' -A20 "$scratch/build.log" | grep -E '^(window|e2e|proof|fuzz|install) ' >&2 ||
+    fail "the build ran tests other than the unit tests"
+(cd "$src" && DEB_BUILD_OPTIONS=nocheck make -s -n -f debian/rules override_dh_auto_configure) | grep -q -- '-DBUILD_TESTING=OFF' ||
+    fail "under nocheck the build still configures the tests"
 
 # The debug symbols are in their own package, found by the program's build ID.
 build_id=$(readelf -n "$program" | sed -n 's/^ *Build ID: //p')
@@ -81,6 +93,46 @@ objcopy --dump-section .vs_version_info="$scratch/record" "$program" "$scratch/c
 record_string() { strings -el "$scratch/record" | grep -A1 -x "$1" | sed -n 2p; }
 [ "$(record_string FileVersion)" = "$version" ] || fail "the record's FileVersion is $(record_string FileVersion)"
 [[ $maintainer == "$(record_string CompanyName) <"* ]] || fail "the record's CompanyName is $(record_string CompanyName)"
+
+# Installed by dpkg into a throwaway root (the maintainer scripts run there, outside a chroot): the
+# help folder is made under /usr/local and Help/ reaches it; removal leaves the root as it was, and a
+# help file the administrator put there stays, in its folder, without a warning.
+if [ "$(id -u)" -eq 0 ]; then
+    target="$scratch/target"
+    mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates" "$target/usr/local/share"
+    touch "$target/var/lib/dpkg/status"
+    system_before=$(tree_of "$target/usr")
+    in_target() { # dpkg action...
+        dpkg --root="$target" --force-script-chrootless --force-depends --log=/dev/null "$@" >"$scratch/dpkg.log" 2>&1 ||
+            { cat "$scratch/dpkg.log" >&2; fail "dpkg $* failed in the throwaway root"; }
+        # /usr itself, which only this package uses in the throwaway root, may be left: not the others.
+        ! grep -i 'warning' "$scratch/dpkg.log" | grep -v "directory '/usr' not empty" >&2 || fail "dpkg $* warned"
+    }
+    in_target -i "$deb"
+    admin_help="$target/usr/local/share/vantrel-server/Help"
+    [ -d "$admin_help" ] || fail "the install made no help folder under /usr/local"
+    # As /usr/local's own folders, where the group staff exists and may be given (not in a user
+    # namespace that maps root alone).
+    touch "$scratch/group-probe"
+    if chown root:staff "$scratch/group-probe" 2>/dev/null; then
+        [ "$(stat -c '%a %U:%G' "$admin_help")" = "2775 root:staff" ] ||
+            fail "the help folder is $(stat -c '%a %U:%G' "$admin_help"), not 2775 root:staff"
+    fi
+    [ "$(realpath "$target/usr/lib/vantrel-server/Help")" = "$(realpath "$admin_help")" ] ||
+        fail "the program's Help/ does not reach $admin_help"
+    in_target -r vantrel-server
+    diff <(echo "$system_before") <(tree_of "$target/usr") >&2 || fail "removing the package left the above (< before, > after)"
+
+    in_target -i "$deb"
+    echo help >"$admin_help/Vantrel.hlp"
+    in_target -r vantrel-server
+    diff <({ grep -vx 'd local/share' <<<"$system_before"; echo f local/share/vantrel-server/Help/Vantrel.hlp; } |
+        LC_ALL=C sort) <(tree_of "$target/usr") >&2 ||
+        fail "removing the package with a help file in place left the above (< expected, > found)"
+    echo "dpkg: installed into a throwaway root and removed, nothing left but the help file put there"
+else
+    echo "dpkg: not root, so not installed into a throwaway root"
+fi
 
 # A new version in the record without a changelog entry for it stops the build before compiling.
 sed -i 's/^FileVersion = .*/FileVersion = 9.9.9.9/' "$src/about/VantrelSrv.verinfo"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The icon renderer refuses what it cannot draw exactly, says why, and leaves no output behind, so a
+# The icon renderer refuses what it cannot draw, says why, and leaves no output behind, so a
 # bad picture or rule stops the build instead of installing a wrong icon.
 # Arguments: the renderer, the program's 32 x 32 picture.
 source "$(dirname "$0")/common.sh"
@@ -16,8 +16,8 @@ while IFS='|' read -r what input output size; do
     grep -q '^vantrel-icon-render: ' "$scratch/stderr" || fail "$what: no message"
     [ ! -e "${output//@/$scratch}" ] || fail "$what: left ${output//@/$scratch} behind"
 done <<EOT
-size not a multiple|$picture|@/a.png|48
-size below the picture's|$picture|@/a.png|16
+size zero|$picture|@/a.png|0
+size beyond the largest|$picture|@/a.png|513
 size not a number|$picture|@/a.png|big
 no size for a PNG|$picture|@/a.png|
 a size for an SVG|$picture|@/a.svg|64

@@ -29,6 +29,17 @@ icons="$prefix/share/icons/hicolor"
 for size in 32 64 128 256; do
     expect_same_pixels "$icons/${size}x$size/apps/vantrel-server.png" "$size" "the PNG icon"
 done
+# Sizes between the multiples: the picture repeated to the next multiple, then averaged down, so that
+# no pixel weighs more than another (repeating pixels unevenly would differ in hundreds of pixels).
+# The 24 is drawn at its size, the same way; ImageMagick's box filter averages 4:3 otherwise.
+expect_averaged_pixels() { # size multiple
+    convert "$picture" -sample "$2x$2" -scale "$1x$1" "$scratch/expected.png"
+    compare -metric AE -fuzz 1% "$scratch/expected.png" "$icons/$1x$1/apps/vantrel-server.png" null: 2>/dev/null ||
+        fail "the PNG icon at $1 x $1 is not the picture at $2 x $2 averaged down"
+}
+expect_averaged_pixels 16 32
+expect_averaged_pixels 48 64
+[ "$(identify -format %wx%h "$icons/24x24/apps/vantrel-server.png")" = 24x24 ] || fail "the 24 x 24 icon is not 24 x 24"
 for size in 32 256; do
     rsvg-convert -w "$size" -h "$size" "$icons/scalable/apps/vantrel-server.svg" -o "$scratch/svg.png"
     expect_same_pixels "$scratch/svg.png" "$size" "the SVG icon"

@@ -19,10 +19,22 @@ public:
     Q_ENUM(Closing)
 
 private slots:
+    void initTestCase();
     void showsTheErrorAndCloses_data();
     void showsTheErrorAndCloses();
     void textIsPlain();
+
+private:
+    QWidget* mainForm_ = nullptr;
 };
+
+void MessageDlgTest::initTestCase() {
+    // The main form in a corner, active: the box is transient for it, and the window system would
+    // centre it there.
+    Application->CreateForm(mainForm_);
+    mainForm_->setGeometry(0, 0, 200, 100);
+    mainForm_->show();
+}
 
 void MessageDlgTest::showsTheErrorAndCloses_data() {
     QTest::addColumn<Closing>("closing");
@@ -33,12 +45,8 @@ void MessageDlgTest::showsTheErrorAndCloses_data() {
 
 void MessageDlgTest::showsTheErrorAndCloses() {
     QFETCH(Closing, closing);
-    // An active window in a corner, which the box must not centre itself on.
-    QWidget corner;
-    corner.setGeometry(0, 0, 200, 100);
-    corner.show();
-    corner.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&corner));
+    mainForm_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(mainForm_));
     bool seen = false;
     ModalAnswerer answerer([&seen, closing](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
