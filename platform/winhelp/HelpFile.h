@@ -1,0 +1,71 @@
+#pragma once
+
+#include "HelpModel.h"
+#include "InternalFiles.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class THelpFile;
+
+/// A file opened, or why not: `error` is plain text naming the file and what is wrong with it.
+struct THelpOpenResult {
+    std::unique_ptr<THelpFile> file;
+    std::string error;
+};
+
+/// A Windows Help file (of the 3.1 and 4.x compilers and their kin) read in full when opened: its title,
+/// topics with their formatted text and hotspots, and its keyword index. Every topic index it hands
+/// out is below TopicCount(), which is at least one. Non-copyable: its internal files point into
+/// the bytes it owns.
+class THelpFile {
+public:
+    /// Files larger than this are refused before they are read.
+    static constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
+
+    static THelpOpenResult Open(const std::string& path);
+    /// `name` stands for the file in messages.
+    static THelpOpenResult FromBytes(std::vector<std::uint8_t> bytes, const std::string& name);
+
+    THelpFile(const THelpFile&) = delete;
+    THelpFile& operator=(const THelpFile&) = delete;
+    ~THelpFile();
+
+    const std::string& Title() const;     // empty when the file has none
+    const std::string& Copyright() const; // empty when the file has none
+    std::size_t ContentsTopic() const;    // the file's contents topic, or the first
+
+    std::size_t TopicCount() const;
+    const TTopic& Topic(std::size_t number) const;
+    std::optional<std::size_t> TopicByContext(std::string_view contextName) const;
+    std::optional<std::size_t> TopicByHash(std::uint32_t contextHash) const;
+    /// The topic holding the position `topicOffset` (a topic's start or any place inside it).
+    std::optional<std::size_t> TopicByOffset(std::uint32_t topicOffset) const;
+
+    const std::vector<THelpFont>& Fonts() const; // never empty
+    const std::vector<TKeyword>& Keywords() const;
+
+    const TInternalFiles& Files() const;
+    std::optional<TInternalFile> InternalFile(std::string_view name) const;
+
+    struct TContent;
+
+private:
+    THelpFile(std::vector<std::uint8_t> bytes, std::string name);
+
+    std::vector<std::uint8_t> bytes_;
+    std::string name_;
+    std::unique_ptr<TContent> content_;
+};
+
+/// The hash the help compilers give a context name (case does not matter).
+std::uint32_t ContextHash(std::string_view contextName);
+
+/// The most bytes any decompression of a file of `fileSize` bytes may produce in all.
+std::size_t DecompressionBudget(std::size_t fileSize);
