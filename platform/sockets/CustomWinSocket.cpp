@@ -42,18 +42,20 @@ QString TCustomWinSocket::RemoteAddress() const {
 bool TCustomWinSocket::SendStreamThenDrop(std::unique_ptr<TStream> stream) {
     if (!Connected() || stream_ || disconnecting_) return false;
     stream_ = std::move(stream);
+    stall_.Start(socket_.Get());
     SendRun();
     return true;
 }
 
 void TCustomWinSocket::HandleNotification(TNotificationKind kind, int error) {
     if (kind == TNotificationKind::Release) return Release();
+    if (kind == TNotificationKind::Close && error && released_) return RaiseAsyncError(eeDisconnect, error);
     if (!Connected() || disconnecting_) return; // closed, or closing: what the peer did no longer matters
     switch (kind) {
     case TNotificationKind::Read:
         return Event(TSocketEvent::Read);
     case TNotificationKind::Write:
-        return stream_ ? SendRun() : Event(TSocketEvent::Write);
+        return stream_ ? ResumeTransfer() : Event(TSocketEvent::Write);
     case TNotificationKind::Close:
         return error ? RaiseAsyncError(eeDisconnect, error) : Disconnect();
     default:
@@ -125,9 +127,11 @@ void TCustomWinSocket::SendFailed(int error) {
 
 /// The transport failed under the connection (a reset, seen by the poller or by a send): one close
 /// notification carrying the error is queued, however often the failure shows, and nothing more is
-/// watched. The connection stays, with any stream, until its owner closes it.
+/// watched. The connection stays until its owner closes it; a transfer pending lets its descriptor
+/// and stream go at once, since nothing can reach the client any more.
 void TCustomWinSocket::TransportFailed(int error) {
     if (!std::exchange(failureNoticed_, true)) loop_.Post(this, TNotificationKind::Close, error);
+    if (stream_) return ReleaseTransport();
     loop_.Poller().Forget(socket_.Get());
 }
 
@@ -160,7 +164,40 @@ void TCustomWinSocket::Disconnect() {
 void TCustomWinSocket::CloseThenReleaseCopy() {
     TFileDescriptor socket = std::move(socket_);
     loop_.Post(this, TNotificationKind::Release);
-    const auto releaseCopy = qScopeGuard([this] { stream_.reset(); });
+    const auto endTransfer = qScopeGuard([this] { EndTransfer(); });
     loop_.Poller().Forget(socket.Get());
+    CloseTransport(std::move(socket));
+}
+
+/// A write notification during a transfer means that the client took bytes: space came free, or
+/// the last run sent a whole slice without meeting would-block.
+void TCustomWinSocket::ResumeTransfer() {
+    stall_.Progressed();
+    SendRun();
+}
+
+/// The client took nothing for the stall limit: the transfer fails as a failed send does.
+void TCustomWinSocket::TransferStalled() {
+    if (!Connected() || disconnecting_ || !stream_) return;
+    abortive_ = true;
+    SendFailed(ETIMEDOUT);
+}
+
+void TCustomWinSocket::ReleaseTransport() {
+    released_ = true;
+    EndTransfer();
+    loop_.Poller().ForgetBeforeClose(socket_.Get());
+    socket_.Reset();
+}
+
+void TCustomWinSocket::EndTransfer() {
+    stall_.Stop();
+    stream_.reset();
+}
+
+/// A transfer given up on ends abortively, so that the kernel drops its queue for the client at
+/// once; every other close lingers while the client takes the rest.
+void TCustomWinSocket::CloseTransport(TFileDescriptor socket) {
+    if (abortive_) return CloseAbortively(std::move(socket));
     loop_.Lingering().Add(std::move(socket));
 }

@@ -4,6 +4,7 @@
 #include "NotificationTarget.h"
 #include "Poller.h"
 #include "SocketEvents.h"
+#include "StallWatch.h"
 #include "Stream.h"
 
 #include <QString>
@@ -56,8 +57,12 @@ public:
     /// call. From the call on the connection owns the stream and frees it on every path. Returns
     /// whether it was taken.
     /// A send failing other than by would-block or a reset closes by the close sequence and then
-    /// raises EAbort, which ends the calling handler silently. A reset is reported later, by the
-    /// queue, as the asynchronous error a close notification carries.
+    /// raises EAbort, which ends the calling handler silently. A client that takes no byte for
+    /// TStallWatch::Limit() while bytes remain fails the same way, from a timer, and is then closed
+    /// abortively, so that the kernel frees what it holds for it at once. A reset is reported later,
+    /// by the queue, as the asynchronous error a close notification carries; the connection keeps
+    /// its place until its owner closes it, but its descriptor and the stream go when the reset is
+    /// seen.
     bool SendStreamThenDrop(std::unique_ptr<TStream> stream);
 
     /// Still open: neither closed by the close sequence nor released.
@@ -84,6 +89,11 @@ private:
     void RaiseAsyncError(TErrorEvent event, int code);
     void Disconnect();
     void CloseThenReleaseCopy();
+    void ResumeTransfer();
+    void TransferStalled();
+    void ReleaseTransport();
+    void EndTransfer();
+    void CloseTransport(TFileDescriptor socket);
 
     TSocketLoop& loop_;
     TFileDescriptor socket_;
@@ -91,4 +101,7 @@ private:
     uint32_t interest_ = pmInput | pmPeerClosed;
     bool disconnecting_ = false;  // the disconnect event is running
     bool failureNoticed_ = false; // a transport failure has been reported or queued
+    bool released_ = false;       // the transport was let go after a reset, before the report
+    bool abortive_ = false;       // the transfer was given up on: no lingering close
+    TStallWatch stall_{[this] { TransferStalled(); }};
 };

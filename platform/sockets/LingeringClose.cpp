@@ -20,26 +20,22 @@ void TLingeringClose::Add(TFileDescriptor socket) {
     const int fd = socket.Get();
     const TClock::time_point now = TClock::now();
     poller_.Watch(fd, pmInput | pmPeerClosed, this);
-    lingering_.emplace(fd, TLinger{std::move(socket), UnsentBytes(fd), now, now, now});
+    lingering_.emplace(fd, TLinger{std::move(socket), TSendProgress(fd, now), now});
     Schedule();
 }
 
 TLingeringClose::TClock::time_point TLingeringClose::TLinger::Deadline() const {
-    return std::min(lastSign + kQuietLimit, lastProgress + (unsent > 0 ? kStallLimit : kTotalLimit));
+    const bool holding = progress.Unsent() > 0;
+    return std::min(lastSign + kQuietLimit,
+                    progress.LastProgress() + (holding ? TSendProgress::kStallLimit : kTotalLimit));
 }
 
 TLingeringClose::TClock::time_point TLingeringClose::TLinger::NextLook() const {
-    return unsent > 0 ? std::min(Deadline(), lastLook + kLookInterval) : Deadline();
+    return progress.Unsent() > 0 ? std::min(Deadline(), progress.NextLook()) : Deadline();
 }
 
 void TLingeringClose::TLinger::Look(TClock::time_point now) {
-    const int queued = UnsentBytes(socket.Get());
-    if (queued < unsent) {
-        lastProgress = lastLook;
-        lastSign = std::max(lastSign, lastLook);
-    }
-    unsent = queued;
-    lastLook = now;
+    if (progress.Look(now)) lastSign = std::max(lastSign, progress.LastProgress());
 }
 
 void TLingeringClose::Ready(int fd, uint32_t) {

@@ -2,6 +2,7 @@
 
 #include "FileDescriptor.h"
 #include "Poller.h"
+#include "SendProgress.h"
 
 #include <QTimer>
 
@@ -15,20 +16,17 @@
 /// unsent tail of the transfer.
 ///
 /// The limits count from the last progress of the send queue (the bytes the kernel still holds for
-/// the client): a slow reader keeps its connection as long as it takes bytes, however long that is.
-/// While the queue holds bytes, the client goes after kQuietLimit without input or progress, or
-/// after kStallLimit without progress; once the queue is empty, after kQuietLimit without input or
-/// kTotalLimit in all. The queue is looked at whenever input arrives, every kLookInterval while it
-/// holds bytes, and when a limit falls due; progress is counted from the look before the one that
-/// saw it, the earliest it can have happened, so that a look's delay never lengthens a limit.
+/// the client, watched by TSendProgress): a slow reader keeps its connection as long as it takes
+/// bytes, however long that is. While the queue holds bytes, the client goes after kQuietLimit
+/// without input or progress, or after TSendProgress::kStallLimit without progress; once the queue
+/// is empty, after kQuietLimit without input or kTotalLimit in all. The queue is looked at whenever
+/// input arrives, every TSendProgress::kLookInterval while it holds bytes, and when a limit falls due.
 ///
 /// Owns the descriptors. The timer runs only while some descriptor lingers.
 class TLingeringClose final : private TPollable {
 public:
     static constexpr std::chrono::milliseconds kQuietLimit{5000};
     static constexpr std::chrono::milliseconds kTotalLimit{30000};
-    static constexpr std::chrono::milliseconds kStallLimit{60000};
-    static constexpr std::chrono::milliseconds kLookInterval{1000};
 
     explicit TLingeringClose(TPoller& poller);
     /// Closes every descriptor still lingering at once.
@@ -40,13 +38,11 @@ public:
     void Add(TFileDescriptor socket);
 
 private:
-    using TClock = std::chrono::steady_clock;
+    using TClock = TSendProgress::TClock;
     struct TLinger {
         TFileDescriptor socket;
-        int unsent = 0;                  // the send queue at the last look
-        TClock::time_point lastSign;     // input arrived or the queue shrank
-        TClock::time_point lastProgress; // the queue shrank (or emptied); at first, the hand-over
-        TClock::time_point lastLook;
+        TSendProgress progress;      // at first, the hand-over counts as progress
+        TClock::time_point lastSign; // input arrived or the queue shrank
         TClock::time_point Deadline() const;
         TClock::time_point NextLook() const;
         void Look(TClock::time_point now);

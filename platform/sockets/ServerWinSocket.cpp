@@ -13,6 +13,25 @@
 
 #include <algorithm>
 
+namespace {
+
+/// How many connections whose clients have gone one accept may close before it lets the loop run.
+constexpr int kGoneAtOnce = 256;
+
+/// The next pending connection whose client is still there. Those whose clients have already
+/// closed or reset cost nothing: each is closed at once, with no event, no line and no box. None
+/// (no error either) once kGoneAtOnce of them have been closed, so that a flood of them cannot hold
+/// the thread.
+TAccepted AcceptLiving(int listener) {
+    for (int gone = 0; gone < kGoneAtOnce; ++gone) {
+        TAccepted accepted = AcceptConnection(listener);
+        if (!accepted.socket.Valid() || !PeerGone(accepted.socket.Get())) return accepted;
+    }
+    return {};
+}
+
+} // namespace
+
 TServerWinSocket::TServerWinSocket(TServerSocket& component, TSocketLoop& loop, int port)
     : component_(component), loop_(loop), listener_(OpenListener(port)) {
     acceptRetry_.setSingleShot(true);
@@ -72,7 +91,7 @@ void TServerWinSocket::WatchListener() {
 
 void TServerWinSocket::Accept() {
     if (!DescriptorsFree(kDescriptorReserve)) return acceptRetry_.start(kDescriptorRetryMs);
-    TAccepted accepted = AcceptConnection(listener_.Get());
+    TAccepted accepted = AcceptLiving(listener_.Get());
     if (accepted.error != 0 && !IsTransientAcceptError(accepted.error))
         return ReportThenRetry(std::make_exception_ptr(SocketApiError(accepted.error, "accept")));
     WatchListener();

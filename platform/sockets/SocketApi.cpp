@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <linux/sockios.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 
@@ -111,4 +112,18 @@ TInput DiscardInput(int fd) {
         return TInput::Ended;
     }
     return TInput::Drained;
+}
+
+bool PeerGone(int fd) {
+    pollfd state{fd, POLLRDHUP, 0};
+    int ready;
+    do
+        ready = ::poll(&state, 1, 0);
+    while (ready < 0 && errno == EINTR);
+    return ready > 0 && (state.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
+}
+
+void CloseAbortively(TFileDescriptor socket) {
+    const linger abortive{1, 0};
+    ::setsockopt(socket.Get(), SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
 }

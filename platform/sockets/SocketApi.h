@@ -50,3 +50,10 @@ enum class TInput { Drained, Ended };
 /// Reads and drops what has arrived, up to a bound per call (a flood must not hold the thread);
 /// Ended at the peer's end of stream or on an error.
 TInput DiscardInput(int fd);
+
+/// Whether the client has already closed or reset its side: its end of stream or its reset waits on
+/// the socket. Unlike a peeking read, this sees the end behind bytes that the client sent first.
+bool PeerGone(int fd);
+
+/// Closes `socket` with a reset, so that the kernel drops what it still holds for the peer at once.
+void CloseAbortively(TFileDescriptor socket);

@@ -293,14 +293,51 @@ private slots:
     }
 
     void clientClosesDuringThePause() {
-        TestClient client(Plan(Listen(WriteFile("test.bin", PatternBytes(1 << 20))), Mode::CloseAtOnce));
-        Served(client);
+        TLoopbackPeer peer(Listen(WriteFile("test.bin", PatternBytes(1 << 20))));
+        QVERIFY(peer.Connected());
+        watch_->DuringNextPause([&peer] { peer.Close(); });
         QTRY_COMPARE(watch_->Texts().count(kHandled), 1);
+        watch_->JoinAction();
         // All three lines during the first pump, before the connect handling ends; nothing is sent.
         QCOMPARE(watch_->Texts(), ServedLines("127.0.0.1") << kHandled);
         QCOMPARE(watch_->LabelsAtLogLines(), (QStringList{"Connected...", "Connected...", "Disconnected."}));
         QTRY_COMPARE(form_->ServerSocket1->ActiveConnections(), 0);
         QVERIFY(form_->ServerSocket1->Active());
+        QCOMPARE(Boxes(), QStringList());
+    }
+
+    // Clients that closed or reset before their turn came cost nothing: no connect handling, no
+    // line, no box; the client queued behind them is announced one pause after the first, not four.
+    void clientsGoneBeforeTheirTurn_data() {
+        QTest::addColumn<bool>("reset");
+        QTest::newRow("closed") << false;
+        QTest::newRow("reset") << true;
+    }
+    void clientsGoneBeforeTheirTurn() {
+        QFETCH(bool, reset);
+        const QByteArray content = PatternBytes(1000);
+        const quint16 port = Listen(WriteFile("test.bin", content));
+        TestClient first(Plan(port));
+        std::unique_ptr<TestClient> behind;
+        watch_->DuringNextPause([&] {
+            for (int gone = 0; gone < 3; ++gone) {
+                TLoopbackPeer peer(port); // waits in the backlog, and leaves it before the accept
+                if (reset) peer.Reset();
+            }
+            behind = std::make_unique<TestClient>(Plan(port));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(watch_->Texts().count(kHandled), 2, 10000);
+        watch_->JoinAction();
+        for (TestClient* client : {&first, behind.get()}) {
+            const ClientResult& result = Served(*client);
+            QCOMPARE(result.received, content.size());
+            QVERIFY(result.orderlyEnd);
+        }
+        const QStringList lines = ServedLines("127.0.0.1");
+        QCOMPARE(watch_->Texts(), (QStringList{lines[0], lines[1], lines[0], lines[1], lines[2], kHandled,
+                                               lines[2], kHandled}));
+        QVERIFY(watch_->All()[2].at - watch_->All()[0].at < 2 * kPause);
+        QTRY_COMPARE(form_->ServerSocket1->ActiveConnections(), 0);
         QCOMPARE(Boxes(), QStringList());
     }
 

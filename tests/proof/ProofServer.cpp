@@ -134,6 +134,14 @@ void WarmUp(TProofServer& server, const QString& file, int64_t size, const QByte
     QTest::qWait(100);
 }
 
+bool CrowdLogComplete(TProofServer& server, int first, int resets, int& announced) {
+    announced = 0;
+    for (int line = first; line < server.LogLines(); ++line)
+        announced += server.LogLine(line).startsWith(QStringLiteral("Connection from "));
+    return server.LogLines() - first == 3 * announced - resets &&
+           server.Form().ServerSocket1->ActiveConnections() == resets;
+}
+
 double ServingBoundMs(int k, double loadMs) {
     return k * (1000 + loadMs + 50) + 500;
 }

@@ -74,6 +74,12 @@ ClientResult ServeOneReader(TProofServer& server, const ClientPlan& plan, int64_
 /// ServeOneReader, Stop, and a wait until its connection is gone and a moment more.
 void WarmUp(TProofServer& server, const QString& file, int64_t size, const QByteArray& digest);
 
+/// Whether the log, from line `first` on, is complete for a crowd of which `resets` clients reset
+/// during their transfers: every client announced has its three lines, a reset one two, and only
+/// the reset ones are still connections. A client that had left before its turn is never announced;
+/// one that leaves during its pause is. `announced` gets the number of clients announced.
+bool CrowdLogComplete(TProofServer& server, int first, int resets, int& announced);
+
 /// How long the program may take to announce the k-th of clients that arrive together, and to hand
 /// the last of k its copy: a pause and a load of `loadMs` for each, 50 ms more for each (its name
 /// lookups, its dispatching and its send, on a machine busy with other tests), and 500 ms.

@@ -61,10 +61,12 @@ private slots:
             (mode == Mode::ReadAll ? wellBehaved : mode == Mode::ResetAfter ? resets : closers)++;
         }
         TCrowd crowd(plans);
-        // A reset connection logs no disconnect line; the others log all three.
-        const int expectedLines = linesBefore + 3 * (wellBehaved + closers) + 2 * resets;
         const int timeoutMs = static_cast<int>(plans.front().timeout.count());
-        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), expectedLines, timeoutMs);
+        int announced = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished() && CrowdLogComplete(server, linesBefore, resets, announced),
+                                 timeoutMs);
+        // A closer that had gone before its turn was never announced.
+        QVERIFY(announced >= wellBehaved + resets && announced <= kClients);
         QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), resets, 10000);
         const std::vector<ClientResult> results = crowd.Results();
         const auto servedAt = TCrowd::Clock::now();
@@ -80,7 +82,7 @@ private slots:
         const QStringList boxes = server.ErrorBoxes();
         for (const QString& box : boxes)
             QVERIFY2(IsResetBox(box), qPrintable(box));
-        // The reset connections stay, with their copies, until Stop.
+        // The reset connections keep their places until Stop; their descriptors and copies are gone.
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), resets);
         const int64_t residentServing = ResidentBytes();
         ServeOneReader(server, kFileSize, digest_); // still listening after all that
@@ -93,7 +95,8 @@ private slots:
         Figure("faults.clients", kClients, "clients");
         Figure("faults.well_behaved_exact", wellBehaved, "clients");
         Figure("faults.resets", resets, "clients");
-        Figure("faults.closes_during_pause", closers, "clients");
+        Figure("faults.closers", closers, "clients");
+        Figure("faults.closers_announced", announced - wellBehaved - resets, "clients");
         Figure("faults.error_boxes", boxes.size(), "boxes");
         Figure("faults.serving_time", MillisecondsBetween(crowd.Started(), servedAt), "ms");
         Figure("faults.sigpipe_received", BrokenPipes(), "signals");

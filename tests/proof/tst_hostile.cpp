@@ -1,6 +1,8 @@
 // Hostile clients beside well-behaved ones, against the real main window: a connection loop while
 // the test file is unreadable, clients arriving faster than they are served, held resets in a small
-// descriptor table, slow talking readers, Stop while clients queue, and a file name with markup.
+// descriptor table, slow talking readers, Stop while clients queue, a file name with markup, floods
+// of clients that leave before their turn, readers that stop reading, and resets that must give
+// their descriptors back in a small table.
 // Each case checks that the program lives on and serves, that the well-behaved clients get the
 // exact file, and that after Stop its descriptors and heap are back at their baseline; the strain
 // reached (nesting, boxes, stack, free descriptors) is printed as FIGURE lines.
@@ -13,6 +15,7 @@
 #include "ProofServer.h"
 #include "ServerSocket.h"
 #include "StackBudget.h"
+#include "StallWatch.h"
 #include "TestNameServer.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -49,6 +53,11 @@ enum class Hostile {
     SlowTalkers,
     StopWhileQueued,
     MarkupName,
+    CloseFlood,
+    ResetFlood,
+    StalledReaders,
+    StalledAtTheRealLimit,
+    ResetsGiveBack,
     SilentNameServer
 };
 
@@ -91,19 +100,28 @@ private:
     std::map<int, int64_t> stackAt_; // the most stack seen at each level
 };
 
-/// A client that connects and closes again in a loop, as fast as it can, on a thread of its own,
+/// How a client of TConnectLoop leaves once connected.
+enum class Leave {
+    AtOnce,           // closes at once
+    WithReset,        // resets at once
+    WhenServerCloses, // waits for the server's close (or 100 ms), so that its turn comes first
+};
+
+/// A client that connects and leaves again in a loop, as fast as it can, on a thread of its own,
 /// until it has tried `most` times or `longest` has passed. Each attempt gives up after 100 ms.
 class TConnectLoop {
 public:
-    TConnectLoop(int port, int most, std::chrono::milliseconds longest)
-        : thread_([=, this] { Run(port, most, longest); }) {}
+    TConnectLoop(int port, int most, std::chrono::milliseconds longest, Leave leave)
+        : thread_([=, this] { Run(port, most, longest, leave); }) {}
     ~TConnectLoop() { thread_.join(); }
     bool Finished() const { return finished_; }
+    /// Blocks until the loop has ended.
+    void WaitFinished() const { finished_.wait(false); }
     int Tried() const { return tried_; }
     int Connected() const { return connected_; }
 
 private:
-    void Run(int port, int most, std::chrono::milliseconds longest) {
+    void Run(int port, int most, std::chrono::milliseconds longest, Leave leave) {
         const auto end = Clock::now() + longest;
         for (; tried_ < most && Clock::now() < end; ++tried_) {
             const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -117,9 +135,18 @@ private:
             socklen_t length = sizeof error;
             if (::poll(&done, 1, 100) == 1) ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length);
             if (error == 0) ++connected_;
+            Leaving(fd, leave);
             ::close(fd);
         }
         finished_ = true;
+        finished_.notify_all();
+    }
+
+    static void Leaving(int fd, Leave leave) {
+        const linger abortive{1, 0};
+        pollfd closed{fd, POLLIN, 0};
+        if (leave == Leave::WithReset) ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abortive, sizeof abortive);
+        if (leave == Leave::WhenServerCloses) ::poll(&closed, 1, 100);
     }
 
     std::atomic<int> tried_{0};
@@ -199,12 +226,13 @@ class ProofHostile : public QObject {
     }
 
     // While the file is gone every connection opens its box inside the box before it: the nesting
-    // stops at the bound, the rest wait in the backlog, and each is let go in order.
+    // stops at the bound, the rest wait in the backlog, and each is let go in order. The clients
+    // stay until the program closes them, so that none has left before its turn.
     void ConnectLoop(TProofServer& server, const TCase& made, const TStrainWatch& watch, QByteArray tag) {
         const QString away = made.file + QStringLiteral(".away");
         QVERIFY(QFile::rename(made.file, away));
         server.HoldErrorBoxes(true);
-        const TConnectLoop loop(server.Port(), 20000, 20s);
+        const TConnectLoop loop(server.Port(), 20000, 20s, Leave::WhenServerCloses);
         std::unique_ptr<TCrowd> last;
         // The boxes stay open until the loop ends; one more client then shows when the backlog
         // in front of it has been let go.
@@ -250,10 +278,11 @@ class ProofHostile : public QObject {
         }
     }
 
-    // The table holds 64 descriptors (or a few more), and held resets fill it: clients wait in the backlog
-    // while the reserve is short and every good one is served.
-    void ResetsInSmallTable(TProofServer& server, const TCase& made, QByteArray tag) {
-        constexpr int kGood = 20, kResets = 30;
+    // The table holds 64 descriptors (or a few more), which the resets would fill: each keeps its
+    // place until Stop, but gives its descriptor and its copy back when its reset is seen, so that
+    // every good client beside them finds room.
+    void ResetsInSmallTable(TProofServer& server, const TCase& made, int good, int resets, QByteArray tag) {
+        const QStringList listening = ProgramDescriptors();
         // Its report goes to a file, so that no pipe of it takes room in the table.
         const QString report = scratch_.filePath(QStringLiteral("crowd.txt"));
         QProcess crowd;
@@ -261,25 +290,27 @@ class ProofHostile : public QObject {
         crowd.setStandardOutputFile(report);
         crowd.setStandardErrorFile(QProcess::nullDevice());
         crowd.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("crowd"), QString::number(server.Port()), QString::number(kGood),
-                     QString::number(kResets), QString::number(16 << 10), made.file});
+                    {QStringLiteral("crowd"), QString::number(server.Port()), QString::number(good),
+                     QString::number(resets), QString::number(16 << 10), made.file});
         QVERIFY(crowd.waitForStarted());
-        // 64, unless the test's own descriptors leave no room there for the resets, the reserve
-        // and a few being served.
-        const int small = std::max(64, OpenDescriptorCount() + kResets + kDescriptorReserve + 4);
+        // 64, unless the test's own descriptors leave no room there for the reserve and a few
+        // being served.
+        const int small = std::max(64, OpenDescriptorCount() + kDescriptorReserve + 8);
         const TLoweredLimit lowered(RLIMIT_NOFILE, static_cast<rlim_t>(small));
         Figure(tag + ".descriptors_open_at_start", OpenDescriptorCount(), "fds");
         Figure(tag + ".descriptor_limit", small, "fds");
-        QTRY_VERIFY_WITH_TIMEOUT(crowd.state() == QProcess::NotRunning, 1000 * (6 * (kGood + kResets) + 90));
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.state() == QProcess::NotRunning, 1000 * (6 * (good + resets) + 90));
         const QStringList lines = QString::fromLocal8Bit(ReadAll(report)).split(u'\n', Qt::SkipEmptyParts);
-        QCOMPARE(lines.size(), kGood + kResets);
+        QCOMPARE(lines.size(), good + resets);
         for (const QString& line : lines)
             QVERIFY2(line.endsWith(QStringLiteral(" ok")), qPrintable(line));
-        QTRY_COMPARE(server.ErrorBoxes().size(), kResets);
+        QTRY_COMPARE(server.ErrorBoxes().size(), resets);
         for (const QString& box : server.ErrorBoxes())
             QVERIFY2(IsResetBox(box), qPrintable(box));
-        QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), kResets);
-        ServeOneReader(server, made.size, made.digest); // with the resets still held
+        QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), resets);
+        // None of them holds a descriptor.
+        QTRY_VERIFY2(ProgramDescriptors() == listening, qPrintable(DescriptorChange(listening)));
+        ServeOneReader(server, made.size, made.digest); // with the resets still in their places
     }
 
     // A reader that talks and reads nothing for longer than the lingering close's total limit, and
@@ -337,6 +368,79 @@ class ProofHostile : public QObject {
         QTRY_COMPARE(shown, QStringLiteral("Cannot open file %1.").arg(made.file));
         QTRY_COMPARE(TProofServer::OpenErrorBoxes(), 0);
         QVERIFY(QFile::rename(away, made.file));
+    }
+
+    // A 3 s flood of clients that connect and leave at once fills the backlog with connections
+    // whose clients are gone before their turn: each is let go at once, so that a good client
+    // that arrives as the flood ends is served within a few seconds.
+    void GoneFlood(TProofServer& server, const TCase& made, bool reset, QByteArray tag) {
+        const int linesBefore = server.LogLines();
+        const TConnectLoop flood(server.Port(), 20000, 3s, reset ? Leave::WithReset : Leave::AtOnce);
+        Clock::time_point floodEnd{};
+        std::unique_ptr<TestClient> good;
+        std::thread after([&] {
+            flood.WaitFinished();
+            floodEnd = Clock::now();
+            good = std::make_unique<TestClient>(server.Client());
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(flood.Finished(), 10000);
+        after.join();
+        QTRY_VERIFY_WITH_TIMEOUT(good->Finished(), 60000);
+        const ClientResult& result = good->Wait();
+        CheckExact(result, made.size, made.digest);
+        const double servedAfter = MillisecondsBetween(floodEnd, result.endAt);
+        Figure(tag + ".connections_made", flood.Connected(), "connections");
+        Figure(tag + ".served_after_flood", servedAfter, "ms");
+        Figure(tag + ".lines_for_flood", server.LogLines() - linesBefore - 3, "lines");
+        Figure(tag + ".error_boxes", server.ErrorBoxes().size(), "boxes");
+        QVERIFY2(flood.Connected() >= 4000, "the flood was too thin to fill the backlog");
+        QVERIFY(servedAfter < 5000);
+    }
+
+    // Readers that connect and read nothing (or not for far longer than the stall limit) while a
+    // good one is served beside them: each is let go `limit` after it took its last byte, with its
+    // disconnect line and a reset, and nothing of it is held: no descriptor lingers, no copy stays.
+    void StalledReaders(TProofServer& server, const TCase& made, int readers, std::chrono::seconds limit,
+                        QByteArray tag) {
+        TStallWatch::SetLimit(limit);
+        const auto restore = qScopeGuard([] { TStallWatch::SetLimit(TSendProgress::kStallLimit); });
+        const TMark listening;
+        // Served one after another, a pause each; they read only long after the limit.
+        const auto silence = std::chrono::seconds(readers + 2) + limit + 10s;
+        ClientPlan stalled = server.Client(Mode::Talker, silence + 30s);
+        stalled.talkEvery = silence;
+        stalled.silence = silence;
+        std::vector<ClientPlan> plans(readers, stalled);
+        plans.insert(plans.begin() + readers / 2, server.Client(Mode::ReadAll, silence));
+        const int linesBefore = server.LogLines();
+        TCrowd crowd(plans);
+        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), linesBefore + 3 * (readers + 1),
+                                  1000 * static_cast<int>((silence + 10s).count()));
+        // Every write line comes before the first hand-over: the clients nest, each inside the
+        // pump of the one before it, and hand over as the nesting unwinds.
+        const auto lastHandOver = server.LogTimes()[linesBefore + 2 * (readers + 1) - 1];
+        QTRY_COMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
+        Figure(tag + ".stall_limit", std::chrono::milliseconds(limit).count(), "ms");
+        Figure(tag + ".released_after_last_hand_over", MillisecondsBetween(lastHandOver, Clock::now()), "ms");
+        QVERIFY2(BackAt(listening, 5000), qPrintable(ChangeSince(listening)));
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 1000 * static_cast<int>((silence + 40s).count()));
+        const std::vector<ClientResult> results = crowd.Results();
+        for (std::size_t client = 0; client < results.size(); ++client) {
+            if (client == static_cast<std::size_t>(readers / 2)) {
+                CheckExact(results[client], made.size, made.digest);
+                continue;
+            }
+            // Reset by the program while it still read nothing.
+            const ClientResult& result = results[client];
+            QVERIFY2(result.reset && result.received < made.size &&
+                         result.endAt - result.connectedAt < silence,
+                     qPrintable(QStringLiteral("stalled reader %1: %2 bytes, %3, after %4 ms")
+                                    .arg(client)
+                                    .arg(result.received)
+                                    .arg(result.reset ? "reset" : "not reset")
+                                    .arg(MillisecondsBetween(result.connectedAt, result.endAt))));
+        }
+        QCOMPARE(server.ErrorBoxes(), QStringList());
     }
 
     // A name server that reads every query and never answers, and a client whose address only it
@@ -402,6 +506,16 @@ private slots:
         QTest::newRow("stop while thirty queue")
             << Hostile::StopWhileQueued << "queue.bin" << qint64(64 << 10);
         QTest::newRow("file name with markup") << Hostile::MarkupName << "<b>x" << qint64(1 << 10);
+        QTest::newRow("connect and close flood")
+            << Hostile::CloseFlood << "closeflood.bin" << qint64(64 << 10);
+        QTest::newRow("connect and reset flood")
+            << Hostile::ResetFlood << "resetflood.bin" << qint64(64 << 10);
+        QTest::newRow("readers that stop reading")
+            << Hostile::StalledReaders << "stalled.bin" << qint64(8 << 20);
+        QTest::newRow("a reader that stops reading, the real limit")
+            << Hostile::StalledAtTheRealLimit << "stalled60.bin" << qint64(8 << 20);
+        QTest::newRow("sixty resets in a table of 64")
+            << Hostile::ResetsGiveBack << "giveback.bin" << qint64(4 << 20);
         QTest::newRow("silent name server") << Hostile::SilentNameServer << "names.bin" << qint64(64 << 10);
     }
     void hostileClients() {
@@ -426,7 +540,7 @@ private slots:
             FastArrivals(server, made);
             break;
         case Hostile::ResetsInSmallTable:
-            ResetsInSmallTable(server, made, tag);
+            ResetsInSmallTable(server, made, 20, 30, tag);
             break;
         case Hostile::SlowTalkers:
             SlowTalkers(server, made);
@@ -436,6 +550,20 @@ private slots:
             break;
         case Hostile::MarkupName:
             MarkupName(server, made);
+            break;
+        case Hostile::CloseFlood:
+        case Hostile::ResetFlood:
+            GoneFlood(server, made, hostile == Hostile::ResetFlood, tag);
+            break;
+        case Hostile::StalledReaders:
+            StalledReaders(server, made, 16, 3s, tag);
+            break;
+        case Hostile::StalledAtTheRealLimit:
+            StalledReaders(server, made, 2,
+                           std::chrono::duration_cast<std::chrono::seconds>(TSendProgress::kStallLimit), tag);
+            break;
+        case Hostile::ResetsGiveBack:
+            ResetsInSmallTable(server, made, 4, 60, tag);
             break;
         case Hostile::SilentNameServer:
             SilentNameServer(server, made, tag);

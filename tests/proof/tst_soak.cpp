@@ -34,9 +34,6 @@ class ProofSoak : public QObject {
 
     QTemporaryDir scratch_;
 
-    /// Lines the log gets for a client of `mode`: a reset connection logs no disconnect line.
-    static int LinesOf(Mode mode) { return mode == Mode::ResetAfter ? 2 : 3; }
-
     void Round(TProofServer& server, int round, int clients) {
         // Each round serves another size, so that one round's copies cannot pass for the next's.
         const int64_t size = (int64_t(4) << 20) + round * 4099;
@@ -48,19 +45,21 @@ class ProofSoak : public QObject {
         QVERIFY(server.Start(file));
 
         std::vector<ClientPlan> plans;
-        int lines = server.LogLines(), resets = 0;
+        const int first = server.LogLines();
+        int resets = 0;
         for (int client = 0; client < clients; ++client) {
             ClientPlan plan =
                 server.Client(kModes[client % std::size(kModes)], std::chrono::seconds(2 * clients + 60));
             plan.bytes = plan.mode == Mode::ResetAfter ? 64 << 10 : 4096;
             plan.bytesPerSecond = 4 << 20;
             plans.push_back(plan);
-            lines += LinesOf(plan.mode);
             resets += plan.mode == Mode::ResetAfter;
         }
         TCrowd crowd(plans);
         const int timeoutMs = static_cast<int>(plans.front().timeout.count());
-        QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, timeoutMs);
+        int announced = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished() && CrowdLogComplete(server, first, resets, announced),
+                                 timeoutMs);
         QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), boxesBefore + resets, 10000);
         const std::vector<ClientResult> results = crowd.Results();
         int exact = 0;

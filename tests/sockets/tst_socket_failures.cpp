@@ -105,12 +105,15 @@ extern "C" int epoll_wait(int poll, epoll_event* events, int most, int timeout) 
 class TestSocketFailures : public QObject {
     Q_OBJECT
 private slots:
-    void resetIsReportedOnceAndKeepsTheConnection_data() {
+    // A reset keeps the connection's place until the listener stops, but nothing can reach the
+    // client any more: its descriptor and copy go when a transfer meets the reset, at once during
+    // the transfer, and at the hand-over's first send for a reset during the pause.
+    void resetIsReportedOnceAndLetsTheTransportGo_data() {
         QTest::addColumn<bool>("duringTransfer");
         QTest::newRow("reset during the pause") << false;
         QTest::newRow("reset during the transfer") << true;
     }
-    void resetIsReportedOnceAndKeepsTheConnection() {
+    void resetIsReportedOnceAndLetsTheTransportGo() {
         QFETCH(bool, duringTransfer);
         const TTestFile file(PatternBytes(kLargeFile));
         TListenerRig rig;
@@ -130,6 +133,7 @@ private slots:
         };
         rig.LogDisconnects();
         server.SetActive(true);
+        const int listening = OpenDescriptorCount();
         std::unique_ptr<TestClient> client;
         if (duringTransfer)
             client = std::make_unique<TestClient>(ClientPlan{.mode = ClientPlan::Mode::ResetAfter,
@@ -141,6 +145,9 @@ private slots:
         QTRY_COMPARE(answerer.Texts(),
                      QStringList{QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET)});
         if (client) QVERIFY(!client->Wait().orderlyEnd);
+        peer.reset();
+        QTRY_VERIFY(freed);
+        QTRY_COMPARE(OpenDescriptorCount(), listening);
         QTest::qWait(100); // nothing more comes: no second report, no disconnect
         QCOMPARE(answerer.Texts().size(), 1);
         QCOMPARE(log, QStringList{"handed"});
@@ -151,10 +158,8 @@ private slots:
                                       "on API 'getpeername'")
                            .arg(ENOTCONN));
         QCOMPARE(server.ActiveConnections(), 1);
-        QVERIFY(!freed);
         server.SetActive(false);
         QCOMPARE(server.ActiveConnections(), 0);
-        QVERIFY(freed);
     }
 
     void failedSendClosesAndEndsTheHandlerSilently_data() {

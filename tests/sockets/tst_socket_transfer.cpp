@@ -1,11 +1,13 @@
 // Whole transfers over loopback: every byte in order to readers that take their time or talk back,
 // in pieces of at most 4096 bytes, in runs that let the event loop in between, then an orderly end
 // that reaches the client before the copy is released, and the graceful close that keeps the tail
-// from being reset away.
+// from being reset away; a reader that stops taking bytes is let go after the stall limit, one that
+// takes them slowly never.
 #include "LingeringClose.h"
 #include "LoopbackPeer.h"
 #include "ServerSocket.h"
 #include "SocketProbes.h"
+#include "StallWatch.h"
 #include "TestClient.h"
 #include "TestMain.h"
 #include "WatchedStream.h"
@@ -67,6 +69,33 @@ int TcpState(int fd) {
     return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_state : -1;
 }
 
+/// A stall limit short enough to wait for, but longer than the look interval, so that a reader
+/// taking bytes shows progress at every look.
+constexpr std::chrono::milliseconds kShortStall{1500};
+
+/// A listener on a free port that hands every client a copy of a file of `size` bytes and logs
+/// its handlers: "handed", "write", "disconnect", and "error <event> <code>".
+struct TTransferRig {
+    explicit TTransferRig(qsizetype size) : file(PatternBytes(size)) {
+        server.SetPort(FreePort());
+        server.OnClientConnect = [this](QObject*, TCustomWinSocket* socket) {
+            socket->SendStreamThenDrop(file.WatchedCopy(freed));
+            log << "handed";
+        };
+        server.OnClientWrite = [this](QObject*, TCustomWinSocket*) { log << "write"; };
+        server.OnClientDisconnect = [this](QObject*, TCustomWinSocket*) { log << "disconnect"; };
+        server.OnClientError = [this](QObject*, TCustomWinSocket*, TErrorEvent event, int& code) {
+            log << QStringLiteral("error %1 %2").arg(event).arg(code);
+        };
+        server.SetActive(true);
+    }
+
+    const TTestFile file;
+    bool freed = false; // outlives the stream, which may wait for the socket's room
+    TServerSocket server;
+    QStringList log;
+};
+
 } // namespace
 
 // Stands in for the C library's send in this program, to watch what the connections offer.
@@ -92,18 +121,8 @@ private slots:
     }
     void everyByteArrivesThenAnOrderlyEnd() {
         QFETCH(ClientPlan, plan);
-        const TTestFile file(PatternBytes(kFileSize));
-        TServerSocket server;
-        server.SetPort(FreePort());
-        QStringList log;
-        bool freed = false;
-        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
-            socket->SendStreamThenDrop(file.WatchedCopy(freed));
-            log << "handed";
-        };
-        server.OnClientWrite = [&](QObject*, TCustomWinSocket*) { log << "write"; };
-        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { log << "disconnect"; };
-        server.SetActive(true);
+        TTransferRig rig(kFileSize);
+        auto& [file, freed, server, log] = rig;
         const int listening = OpenDescriptorCount();
 
         plan.port = static_cast<quint16>(server.Port());
@@ -133,14 +152,8 @@ private slots:
     void piecesAreAtMostFourKibibytes() {
         QFETCH(qsizetype, size);
         QFETCH(double, bytesPerSecond);
-        const TTestFile file(PatternBytes(size));
-        TServerSocket server;
-        server.SetPort(FreePort());
-        bool freed = false;
-        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
-            socket->SendStreamThenDrop(file.WatchedCopy(freed));
-        };
-        server.SetActive(true);
+        TTransferRig rig(size);
+        auto& [file, freed, server, log] = rig;
         sends = {};
         TestClient client(
             {.mode = bytesPerSecond > 0 ? ClientPlan::Mode::SlowRead : ClientPlan::Mode::ReadAll,
@@ -167,18 +180,8 @@ private slots:
         TCustomWinSocket::SetSendSlice(std::chrono::microseconds(sliceMicroseconds));
         const auto restore =
             qScopeGuard([] { TCustomWinSocket::SetSendSlice(TCustomWinSocket::kSendSlice); });
-        const TTestFile file(PatternBytes(kFileSize));
-        TServerSocket server;
-        server.SetPort(FreePort());
-        QStringList log;
-        bool freed = false;
-        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
-            socket->SendStreamThenDrop(file.WatchedCopy(freed));
-            log << "handed";
-        };
-        server.OnClientWrite = [&](QObject*, TCustomWinSocket*) { log << "write"; };
-        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { log << "disconnect"; };
-        server.SetActive(true);
+        TTransferRig rig(kFileSize);
+        auto& [file, freed, server, log] = rig;
         QTimer ticker; // a turn of the loop: what waits for the window, painting, other transfers
         QObject::connect(&ticker, &QTimer::timeout, [] { ++sends.ticks; });
         ticker.start(0);
@@ -221,14 +224,8 @@ private slots:
     }
 
     void lingeringEndsWhenTheClientStaysQuiet() {
-        const TTestFile file(PatternBytes(1000));
-        TServerSocket server;
-        server.SetPort(FreePort());
-        bool freed = false; // outlives the stream, which may wait for the socket's room
-        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
-            socket->SendStreamThenDrop(file.WatchedCopy(freed));
-        };
-        server.SetActive(true);
+        TTransferRig rig(1000);
+        auto& [file, freed, server, log] = rig;
         const int listening = OpenDescriptorCount();
         TLoopbackPeer peer(server.Port());
         peer.Send("a request nobody reads");
@@ -240,6 +237,49 @@ private slots:
         QCOMPARE(OpenDescriptorCount(), listening + 2); // the peer's end, and the server's still lingering
         QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptorCount(), listening + 1,
                                   (TLingeringClose::kQuietLimit + std::chrono::seconds(2)).count());
+    }
+
+    // A client with a small window that stops reading: after the limit without progress the
+    // transfer fails as a send does (the error handler, the disconnect event, the copy freed) and
+    // the connection is reset, so that no lingering descriptor holds the queue. One that reads a
+    // little at a time for several limits, too little for the kernel to report room in the send
+    // queue meanwhile, and then reads on at full speed gets every byte.
+    void stalledReaderIsLetGoSlowOneNever_data() {
+        QTest::addColumn<int>("slowForMs"); // 0: never reads
+        QTest::newRow("stops reading") << 0;
+        QTest::newRow("reads 16 KiB every 100 ms for 4 s") << 4000;
+    }
+    void stalledReaderIsLetGoSlowOneNever() {
+        QFETCH(int, slowForMs);
+        TStallWatch::SetLimit(kShortStall);
+        const auto restore = qScopeGuard([] { TStallWatch::SetLimit(TSendProgress::kStallLimit); });
+        TTransferRig rig(kFileSize);
+        auto& [file, freed, server, log] = rig;
+        const int listening = OpenDescriptorCount();
+        TLoopbackPeer peer(server.Port(), QStringLiteral("127.0.0.1"), 16 * 1024);
+        const auto slowUntil = std::chrono::steady_clock::now() + std::chrono::milliseconds(slowForMs);
+        QTimer reader;
+        QObject::connect(&reader, &QTimer::timeout, [&] {
+            const bool slow = std::chrono::steady_clock::now() < slowUntil;
+            peer.ReadAvailable(slow ? peer.Received().size() + 16 * 1024 : INT64_MAX);
+        });
+        if (slowForMs > 0) reader.start(100);
+
+        QTRY_VERIFY_WITH_TIMEOUT(freed, 30000);
+        if (slowForMs > 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(peer.Finished(), 30000);
+            QVERIFY(peer.SawEnd());
+            QCOMPARE(peer.Received(), PatternBytes(kFileSize));
+            QCOMPARE(log, (QStringList{"handed", "disconnect"}));
+            return;
+        }
+        QCOMPARE(log, (QStringList{"handed", QStringLiteral("error %1 %2").arg(eeSend).arg(ETIMEDOUT),
+                                   "disconnect"}));
+        QTRY_COMPARE(server.ActiveConnections(), 0);
+        QCOMPARE(OpenDescriptorCount(), listening + 1); // the peer's own end: nothing lingers
+        QTRY_VERIFY((peer.ReadAvailable(), peer.Finished()));
+        QVERIFY(peer.SawReset());
+        QVERIFY(peer.Received().size() < kFileSize);
     }
 };
 
