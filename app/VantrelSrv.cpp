@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "DescriptorLimit.h"
+#include "HelpWindowPresenter.h"
 
 #include <QIcon>
 
@@ -14,6 +15,7 @@ int main(int argc, char* argv[]) {
     // The desktop entry installed beside the program: docks and switchers show its name.
     QApplication::setDesktopFileName(QStringLiteral("vantrel-server"));
     Application->SetTitle(QStringLiteral("Vantrel Server"));
+    RegisterHelpWindow();
     Application->CreateForm(Form1);
     Application->Run();
     return 0;

@@ -41,6 +41,10 @@ public:
     void SetHelpFile(const QString& path) { helpFile_ = path; }
     /// Hands HelpFile to the help viewer; returns whether the viewer took the command.
     bool HelpCommand(int command, qintptr data);
+    /// What the help viewer shows help files with; the program gives it its help window.
+    void SetHelpPresenter(std::unique_ptr<THelpPresenter> presenter) {
+        helpViewer_.SetPresenter(std::move(presenter));
+    }
 
     /// Creates a form owned by the application; the first one created becomes the main form.
     template <class TForm> void CreateForm(TForm*& reference) {

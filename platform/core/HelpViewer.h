@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DesktopOpener.h"
+#include "HelpPresenter.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -8,13 +8,11 @@
 
 #include <map>
 #include <memory>
-#include <vector>
 
-/// Stands in for the desktop help viewer. The program never reads the help file: an existing,
-/// readable file goes to the desktop's opener once the desktop says an application opens its type.
-/// A missing file, a type no application opens and an opener that fails are reported in a window of
-/// the viewer's own, which is not modal, so the program carries on. One such window per help file:
-/// asking again for the same file raises it with the newest report.
+/// Stands in for the desktop help viewer: a readable help file goes to the presenter, which shows
+/// it. A missing file, one the presenter cannot read and a viewer without a presenter are reported
+/// in a window of the viewer's own, which is not modal, so the program carries on. One such window
+/// per help file: asking again for the same file raises it with the newest report.
 class THelpViewer {
 public:
     THelpViewer() = default;
@@ -22,16 +20,17 @@ public:
     THelpViewer& operator=(const THelpViewer&) = delete;
     ~THelpViewer() { Quit(); }
 
-    /// Opens the contents of `helpFile`; returns false when the file is missing or unreadable. What
-    /// the desktop answers arrives later: a failure then shows the viewer's window.
+    void SetPresenter(std::unique_ptr<THelpPresenter> presenter) { presenter_ = std::move(presenter); }
+
+    /// Shows the contents of `helpFile`; returns false when they could not be shown.
     bool ShowContents(const QString& helpFile);
-    /// Help is no longer needed: closes every window the viewer opened and ends its openers.
+    /// Help is no longer needed: closes every window the viewer and its presenter opened.
     void Quit();
 
 private:
     void Report(const QString& helpFile, const QString& text);
     QMessageBox* WindowFor(const QString& helpFile);
 
+    std::unique_ptr<THelpPresenter> presenter_;
     std::map<QString, QPointer<QMessageBox>> windows_;
-    std::vector<std::unique_ptr<TDesktopOpener>> openers_;
 };

@@ -1,6 +1,5 @@
 #include "DescriptorLimit.h"
 
-#include "ChildLimits.h"
 #include "FileDescriptor.h"
 
 #include <dirent.h>
@@ -38,8 +37,7 @@ int TableSize() {
 
 int RaiseDescriptorLimit() {
     rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0) SetChildDescriptorLimit(limit.rlim_cur);
-    if (limit.rlim_cur < limit.rlim_max) {
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit); // on failure the old limit stays, which is still sound
     }

@@ -8,7 +8,7 @@
 constexpr int kDescriptorReserve = 16;
 
 /// Raises the soft limit of open descriptors to the hard limit; returns the limit now in force. The
-/// limit it found is the one the programs this one starts get (ChildLimits.h).
+/// program starts no other program, so none inherits the raised limit.
 int RaiseDescriptorLimit();
 
 /// Descriptors that can still be opened under the soft limit now; 0 when the table is full.

@@ -41,7 +41,7 @@ expect_field Version "$version"
 expect_field Architecture "$arch"
 expect_field Maintainer "$maintainer"
 expect_field Section net
-expect_field Recommends "xdg-utils, libfile-mimeinfo-perl, fonts-liberation2"
+expect_field Recommends "fonts-liberation2"
 [ -n "$(field Description)" ] || fail "no Description"
 
 # The dependencies are computed from the program's libraries, with versions.

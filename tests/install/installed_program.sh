@@ -2,12 +2,13 @@
 # Installs the build into a scratch prefix whose name needs quoting, checks the tree, its icons and its
 # desktop entry, then starts the program the way a desktop menu does (through the entry, which runs the
 # link in bin/) under an X server of its own, and checks what its help command does for a help file that is
-# missing, one nothing opens, one whose application fails and one an application opens (the texts of the
-# viewer's window are checked in tst_helpviewer).
-# Arguments: the build folder, the program's 32 x 32 picture.
+# missing, one that is damaged and a real one in the install folder's Help/ (the texts of the viewer's
+# window are checked in tst_helpviewer, the help window itself in tst_helpwindow).
+# Arguments: the build folder, the program's 32 x 32 picture, a help source for halibut.
 source "$(dirname "$0")/common.sh"
 build=$1
 picture=$2
+help_source=$3
 
 prefix="$scratch/my \`pre\$fix\`"
 cmake --install "$build" --prefix "$prefix" >/dev/null
@@ -49,18 +50,6 @@ entry="$prefix/share/applications/vantrel-server.desktop"
 # In a quoted Exec value, $ and ` take a backslash, which the key file's escaping doubles.
 expect_desktop_entry "$entry" "\"$(printf '%s' "$prefix" | sed 's/[$`]/\\\\&/g')/bin/VantrelSrv\""
 
-# The desktop the program runs in: the real xdg-utils on no particular desktop, with this test's own
-# applications for Windows Help files, installed once the case without one is done: one records what it
-# was given, the other fails.
-unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION_ID
-mkdir -p "$XDG_DATA_HOME/applications"
-printf '#!/bin/sh\nprintf "%%s\\n" "$1" >>"%s"\n' "$scratch/opened" >"$scratch/recorder"
-chmod +x "$scratch/recorder"
-desktop_application() { # id exec
-    printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s %%f\nMimeType=application/winhlp;\n' "$1" "$2" \
-        >"$XDG_DATA_HOME/applications/$1.desktop"
-}
-
 start_xvfb
 (cd / && DISPLAY=$display QT_QPA_PLATFORM=xcb gio launch "$entry")
 window=$(wait_for_window '^Vantrel Server') || fail "the program's window did not open"
@@ -101,27 +90,18 @@ for _ in 1 2; do
 done
 [ "$(help_windows | wc -l)" -eq 1 ] || fail "F1 three times left $(help_windows | wc -l) help viewer windows"
 close_help
-[ ! -e "$scratch/opened" ] || fail "the opener was run for a missing help file"
 
-# A help file dropped into the install folder's Help/, and nothing on this desktop opens its type.
+# A damaged help file dropped into the install folder's Help/: the viewer's window says what is wrong.
 printf '\x3f\x5f\x03\x00' >"$prefix/lib/vantrel-server/Help/Vantrel.hlp"
-press_f1_until help_window >/dev/null || fail "F1 with a help file nothing shows opened no help viewer window"
+press_f1_until help_window >/dev/null || fail "F1 with a damaged help file opened no help viewer window"
 close_help
 
-# The desktop's application for the type fails: the viewer says so as well.
-desktop_application vantrel-test-recorder "$scratch/recorder"
-desktop_application vantrel-test-failing /bin/false
-x xdg-mime default vantrel-test-failing.desktop application/winhlp
-press_f1_until help_window >/dev/null || fail "F1 with a failing application opened no help viewer window"
-close_help
-[ ! -e "$scratch/opened" ] || fail "an application was given the help file although none was the default"
-
-# With an application for Windows Help files, F1 hands it the help file in the install folder's Help/.
-x xdg-mime default vantrel-test-recorder.desktop application/winhlp
-press_f1_until test -s "$scratch/opened" || fail "F1 did not open the help file in the install folder's Help/"
-path=$(head -1 "$scratch/opened")
-[ "$(realpath -m "$path")" = "$helpfile" ] || fail "help path $path is not the install folder's Help/Vantrel.hlp"
-[ -z "$(help_windows)" ] || fail "the viewer reported a failure although the application opened the file"
+# A real help file there: the help window opens on it, captioned with the file's title.
+halibut --winhelp="$helpfile" "$help_source" >/dev/null || fail "halibut could not compile $help_source"
+title=$(sed -n 's/^\\title //p' "$help_source")
+help_shown() { x xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | grep -q .; }
+press_f1_until help_shown || fail "F1 did not open the help window on the help file in the install folder's Help/"
+[ -z "$(help_windows)" ] || fail "the viewer reported a failure although the help window shows the file"
 kill -0 "$pid" || fail "the program ended after the help command"
 
 # The capability to open low ports goes to the executable; setcap refuses the link in bin/.
@@ -130,4 +110,4 @@ if [ "$(id -u)" -eq 0 ]; then
     getcap "$prefix/lib/vantrel-server/VantrelSrv" | grep -q 'cap_net_bind_service=ep' || fail "the executable lacks the capability"
     ! setcap cap_net_bind_service=+ep "$prefix/bin/VantrelSrv" 2>/dev/null || fail "setcap accepted the link in bin/"
 fi
-echo "installed program: window open, help file $path"
+echo "installed program: window open, help window on $helpfile"

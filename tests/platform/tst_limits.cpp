@@ -1,26 +1,15 @@
 // The limits taken from the process at start-up: the nesting bound from the main thread's stack,
 // and the descriptor table shared with the clients.
-#include "ChildLimits.h"
 #include "DescriptorLimit.h"
 #include "LoweredLimit.h"
 #include "ProcessProbes.h"
 #include "StackBudget.h"
 
-#include <QProcess>
 #include <QTest>
 
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
-
-/// The soft descriptor limit a shell started from here reports, with or without the program's limits.
-QString ChildSoftLimit(bool withChildLimits) {
-    QProcess shell;
-    if (withChildLimits) UseChildLimits(shell);
-    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("ulimit -Sn")});
-    if (!shell.waitForFinished(10000)) return QStringLiteral("no answer");
-    return QString::fromLocal8Bit(shell.readAllStandardOutput()).trimmed();
-}
 
 class TestLimits : public QObject {
     Q_OBJECT
@@ -51,18 +40,6 @@ private slots:
         ::getrlimit(RLIMIT_NOFILE, &now);
         QCOMPARE(now.rlim_cur, lowered.Saved().rlim_max);
         QCOMPARE(static_cast<rlim_t>(raised), lowered.Saved().rlim_max);
-    }
-
-    // A child started with the program's limits gets the soft limit found before the raise; one
-    // started without them inherits the raised limit, which is what the program must not hand on.
-    void childGetsTheLimitFoundAtTheRaise() {
-        const rlim_t found = static_cast<rlim_t>(OpenDescriptorCount() + 40);
-        const TLoweredLimit lowered(RLIMIT_NOFILE, found);
-        QVERIFY(lowered.Set());
-        const rlim_t raised = static_cast<rlim_t>(RaiseDescriptorLimit());
-        QVERIFY(raised > found);
-        QCOMPARE(ChildSoftLimit(true), QString::number(found));
-        QCOMPARE(ChildSoftLimit(false), raised == RLIM_INFINITY ? u"unlimited"_qs : QString::number(raised));
     }
 
     // Near the limit the answer needs a count of the open descriptors; far below it, the table's

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "HelpFile.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Ui {
+class THelpWindow;
+}
+class QUrl;
+class THelpPopup;
+class TPictureImages;
+
+/// The help window: one help file's topics, their hotspots, its keyword index, the topics visited
+/// and the browse sequence. It is not modal; closing it hides it, so that it keeps its size and
+/// place while it lives.
+class THelpWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit THelpWindow(QWidget* parent = nullptr);
+    ~THelpWindow() override;
+
+    /// Shows `file`, which the window keeps, on its contents topic, with no topics visited.
+    void Open(std::unique_ptr<THelpFile> file);
+    /// Goes to the contents topic of the file open.
+    void ShowContents() { ShowTopic(file_->ContentsTopic()); }
+    std::size_t CurrentTopic() const { return current_; }
+
+private:
+    void BindEvents();
+    void ShowTopic(std::size_t topic, bool remember = true);
+    void ShowIndex();
+    void GoBack();
+    void Browse(std::optional<std::size_t> TTopic::*direction);
+    void Follow(const QUrl& link);
+    void ShowPopup(std::size_t topic);
+    void IndexEntryChosen();
+    void FillIndex();
+    void UpdateButtons();
+
+    std::unique_ptr<Ui::THelpWindow> ui;
+    std::unique_ptr<THelpFile> file_;
+    std::unique_ptr<TPictureImages> pictures_;
+    QPointer<THelpPopup> popup_;
+    std::size_t current_ = 0;
+    std::vector<std::size_t> visited_; // the topics Back returns to, the latest last
+};

@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# The real program under Xvfb with a help file in its folder, driven as a person does: F1 opens the
+# help window on the contents topic; a jump followed by a click on its green text and by Tab and
+# Enter; Back and Alt+Left; the index; the text copied to the clipboard; a popup opened by a click
+# and closed by Escape; and serving goes on meanwhile.
+# Arguments: a help source for halibut, the writer of the popup fixture.
+help_source=$1
+write_popup_fixture=$2
+source "$(dirname "$0")/lib.sh"
+
+# The program looks for Help/Vantrel.hlp beside its executable: a copy of its own gets one.
+mkdir -p "$WORK/program/Help"
+cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
+helpfile="$WORK/program/Help/Vantrel.hlp"
+halibut --winhelp="$helpfile" "$help_source" || fail "halibut could not compile $help_source"
+start_x
+start_server "$WORK/program/VantrelSrv"
+
+# F1 in the main window until a window named $1 shows (the key may arrive before the window has
+# taken the focus); prints its id.
+press_f1_for() {
+  local _
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$WINDOW" key F1
+    wait_window "$1" 2 && return 0
+  done
+  return 1
+}
+
+HELP=$(press_f1_for '^Window Test Help$') || fail "F1 did not open the help window"
+
+# What the window's text holds, copied as a person does (Ctrl+A, Ctrl+C), its first line.
+copied_first_line() {
+  xdotool windowfocus --sync "$HELP" key ctrl+a ctrl+c
+  local _ text
+  for _ in $(seq 30); do
+    text=$(xclip -o -selection clipboard 2>/dev/null | head -1) && [ -n "$text" ] && { echo "$text"; return 0; }
+    sleep 0.1
+  done
+}
+# Waits until the text's first line is $1.
+expect_topic() {
+  local _ seen
+  for _ in $(seq 30); do
+    seen=$(copied_first_line)
+    [ "$seen" = "$1" ] && return 0
+    printf '' | xclip -selection clipboard
+    sleep 0.1
+  done
+  fail "$2: the help window shows '$seen', not '$1'"
+}
+# Clicks the first pixel of the window in the hotspots' green, the selection of the copy undone first.
+click_green() {
+  local at _
+  xdotool windowfocus --sync "$HELP" key ctrl+Home
+  for _ in $(seq 30); do
+    at=$(xwd -id "$HELP" -silent | convert xwd:- txt:- | awk -F'[,: ]+' '/#008000/ && !found { print $1, $2; found = 1 }')
+    [ -n "$at" ] && break
+    sleep 0.1
+  done
+  [ -n "$at" ] || fail "no green hotspot in the help window"
+  # shellcheck disable=SC2086
+  xdotool mousemove --window "$HELP" $at click 1
+}
+
+expect_topic "Window Test Help" "F1"
+click_green
+expect_topic "Chapter 1: Starting out" "a click on the first jump"
+xdotool windowfocus --sync "$HELP" key alt+b
+expect_topic "Window Test Help" "Back"
+xdotool windowfocus --sync "$HELP" key ctrl+Home Tab Tab Return
+expect_topic "Chapter 2: The end" "Tab, Tab and Enter"
+xdotool windowfocus --sync "$HELP" key alt+Left
+expect_topic "Window Test Help" "Alt+Left"
+# The index's last entry is "test file", whose topic is the first chapter.
+xdotool windowfocus --sync "$HELP" key alt+i End Return
+expect_topic "Chapter 1: Starting out" "the index's last entry"
+alive || fail "the program died in the help window"
+
+# A file with a popup in place of the first: F1 reads it anew. The popup closes on Escape.
+"$write_popup_fixture" "$helpfile" || fail "the popup fixture was not written"
+HELP=$(press_f1_for '^Popups and pictures$') || fail "F1 did not show the changed help file"
+click_green
+popup=$(wait_window '^Help popup$') || fail "a click on the popup hotspot opened no popup"
+xdotool key Escape
+for _ in $(seq 50); do xdotool search --onlyvisible --name '^Help popup$' >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool search --onlyvisible --name '^Help popup$' >/dev/null 2>&1 && fail "Escape did not close the popup $popup"
+
+# The help window is no modal window: the main window still takes Start.
+xdotool windowfocus --sync "$WINDOW" key alt+s
+wait_window '^Port Selection$' >/dev/null || fail "Start did not open the port dialog while help was open"
+alive || fail "the program died"
+echo "help window: contents, click, Back, Tab and Enter, Alt+Left, index, copy, popup and Escape"

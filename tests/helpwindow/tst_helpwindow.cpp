@@ -1,0 +1,393 @@
+#include "Application.h"
+#include "HalibutFiles.h"
+#include "HelpPopup.h"
+#include "HelpWindow.h"
+#include "HelpWindowPresenter.h"
+#include "HelpWriter.h"
+#include "PictureImages.h"
+#include "PictureWriter.h"
+#include "PopupFixture.h"
+#include "TestMain.h"
+#include "VisibleWindows.h"
+#include "fVantrelSrv.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextLayout>
+
+namespace {
+
+THelpWindow* HelpWindow() {
+    const QList<THelpWindow*> windows = VisibleWindows<THelpWindow>();
+    return windows.size() == 1 ? windows[0] : nullptr;
+}
+
+template <class T = QWidget> T* Part(const char* name) {
+    return HelpWindow()->findChild<T*>(QString::fromLatin1(name));
+}
+
+QTextBrowser* TopicText() {
+    return Part<QTextBrowser>("TopicText");
+}
+
+/// A place inside the first hotspot of the topic's text that reads `text`; a null cursor when none
+/// does.
+QTextCursor Hotspot(const QString& text) {
+    for (QTextBlock block = TopicText()->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int at = fragment.text().indexOf(text);
+            if (at < 0 || !fragment.charFormat().isAnchor()) continue;
+            QTextCursor cursor(TopicText()->document());
+            cursor.setPosition(fragment.position() + at + 1);
+            return cursor;
+        }
+    return {};
+}
+
+/// The images the topic's text shows, by their resource names, with their tool tips.
+QList<QTextImageFormat> Images() {
+    QList<QTextImageFormat> images;
+    for (QTextBlock block = TopicText()->document()->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat())
+                images << it.fragment().charFormat().toImageFormat();
+    return images;
+}
+
+THelpPopup* Popup() {
+    const QList<THelpPopup*> popups = VisibleWindows<THelpPopup>(QStringLiteral("HelpPopup"));
+    return popups.size() == 1 ? popups[0] : nullptr;
+}
+
+void Click(const QString& hotspot) {
+    const QTextCursor cursor = Hotspot(hotspot);
+    QVERIFY2(!cursor.isNull(), qPrintable(hotspot));
+    QTest::mouseClick(TopicText()->viewport(), Qt::LeftButton, {}, TopicText()->cursorRect(cursor).center());
+}
+
+} // namespace
+
+/// The help window as F1 opens it from the main window, over help files compiled by halibut, driven
+/// with real input on the offscreen platform.
+class TestHelpWindow : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString titled_ = dir_.filePath(QStringLiteral("titled/Help/Vantrel.hlp"));
+    QString untitled_ = dir_.filePath(QStringLiteral("untitled/Help/Vantrel.hlp"));
+    QString ours_ = dir_.filePath(QStringLiteral("ours/Vantrel.hlp"));
+
+    static QString Text() { return TopicText()->toPlainText(); }
+
+    void PressF1(const QString& helpFile) {
+        Application->SetHelpFile(helpFile);
+        Form1->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+        QTest::keyClick(Form1, Qt::Key_F1);
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir_.isValid());
+        QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/window.but"), titled_), QString());
+        QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/untitled.but"), untitled_),
+                 QString());
+        QDir().mkpath(QFileInfo(ours_).absolutePath());
+        QFile ours(ours_);
+        QVERIFY(ours.open(QIODevice::WriteOnly));
+        const std::vector<std::uint8_t> bytes = PopupAndPictures();
+        ours.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        ours.close();
+        RegisterHelpWindow();
+        Application->CreateForm(Form1);
+        Form1->show();
+        QVERIFY(QTest::qWaitForWindowActive(Form1));
+    }
+
+    void init() {
+        PressF1(titled_);
+        QTRY_VERIFY(HelpWindow());
+        QVERIFY(QTest::qWaitForWindowActive(HelpWindow()));
+    }
+
+    void cleanup() {
+        Application->HelpCommand(HELP_QUIT, 0);
+        QTRY_VERIFY(VisibleWindows<QWidget>().size() == 1);
+    }
+
+    void f1OpensTheContentsTopicCaptionedWithTheTitle() {
+        QCOMPARE(HelpWindow()->windowTitle(), QStringLiteral("Window Test Help"));
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+        QVERIFY2(Text().startsWith(QStringLiteral("Window Test Help\nWritten for the help window's tests.\n"
+                                                  "Chapter 1: Starting out\nChapter 2: The end")),
+                 qPrintable(Text()));
+        // Not modal: the main window goes on taking input.
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        QVERIFY(Form1->isEnabled());
+    }
+
+    // Closed, moved or not, F1 brings back the one window with its size and place.
+    void f1AgainRaisesTheSameWindowWhereItWas() {
+        THelpWindow* window = HelpWindow();
+        Click(QStringLiteral("The end"));
+        QTRY_COMPARE(window->CurrentTopic(), std::size_t{3});
+        window->setGeometry(QRect(QPoint(40, 50), QSize(500, 420)));
+        const QRect geometry = window->geometry();
+        window->close();
+        QTRY_VERIFY(!HelpWindow());
+        PressF1(titled_);
+        QTRY_COMPARE(HelpWindow(), window);
+        QCOMPARE(window->geometry(), geometry);
+        QCOMPARE(window->CurrentTopic(), std::size_t{0});
+        PressF1(titled_);
+        QCOMPARE(VisibleWindows<THelpWindow>().size(), 1);
+    }
+
+    void aFileWithoutTitleOrIndex() {
+        PressF1(untitled_);
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Vantrel Help"));
+        QVERIFY(Text().startsWith(QStringLiteral("Chapter 1: One")));
+        QVERIFY(!Part("IndexButton")->isEnabled());
+    }
+
+    void jumpsAreGreenAndUnderlined() {
+        const QTextCharFormat jump = Hotspot(QStringLiteral("Starting out")).charFormat();
+        QCOMPARE(jump.foreground().color(), QColor(0x00, 0x80, 0x00));
+        QCOMPARE(jump.underlineStyle(), QTextCharFormat::SingleUnderline);
+        QTextCursor plain(TopicText()->document());
+        plain.setPosition(3);
+        QVERIFY(!plain.charFormat().isAnchor());
+        QVERIFY(plain.charFormat().foreground().color() != QColor(0x00, 0x80, 0x00));
+    }
+
+    void followsAJumpByClickAndByEnter_data() {
+        QTest::addColumn<bool>("byKeys");
+        QTest::newRow("click") << false;
+        QTest::newRow("Tab, then Enter") << true;
+    }
+    void followsAJumpByClickAndByEnter() {
+        QFETCH(bool, byKeys);
+        if (byKeys) {
+            TopicText()->setFocus();
+            // The first Tab reaches the first hotspot (chapter 1), the next the second (chapter 2).
+            QTest::keyClick(TopicText(), Qt::Key_Tab);
+            QTest::keyClick(TopicText(), Qt::Key_Tab);
+            QTest::keyClick(TopicText(), Qt::Key_Return);
+        } else {
+            Click(QStringLiteral("The end"));
+        }
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{3});
+        QVERIFY(Text().startsWith(QStringLiteral("Chapter 2: The end\nThe last chapter.")));
+    }
+
+    void backReturnsThroughTheTopicsVisited() {
+        QVERIFY(!Part("BackButton")->isEnabled());
+        Click(QStringLiteral("Starting out"));
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+        Click(QStringLiteral("section 1.1"));
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{2});
+        Click(QStringLiteral("chapter 1"));
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+
+        QTest::mouseClick(Part("BackButton"), Qt::LeftButton);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{2});
+        QTest::keyClick(TopicText(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+        QTest::keyClick(HelpWindow(), Qt::Key_B, Qt::AltModifier);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+        QVERIFY(!Part("BackButton")->isEnabled());
+    }
+
+    void browsesTheSequenceToItsEnds() {
+        QWidget* previous = Part("BrowsePreviousButton");
+        QWidget* next = Part("BrowseNextButton");
+        QVERIFY(!previous->isEnabled());
+        for (const std::size_t topic : {1, 2, 3}) {
+            QVERIFY(next->isEnabled());
+            QTest::mouseClick(next, Qt::LeftButton);
+            QCOMPARE(HelpWindow()->CurrentTopic(), topic);
+        }
+        QVERIFY(!next->isEnabled());
+        QTest::mouseClick(previous, Qt::LeftButton);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{2});
+        QVERIFY(previous->isEnabled() && next->isEnabled());
+        QTest::keyClick(HelpWindow(), Qt::Key_C, Qt::AltModifier);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+    }
+
+    void theIndexListsEveryKeywordAndGoesToItsTopic() {
+        QTest::keyClick(HelpWindow(), Qt::Key_I, Qt::AltModifier);
+        auto* index = Part<QListWidget>("IndexList");
+        QTRY_COMPARE(Part<QStackedWidget>("Pages")->currentWidget(), index);
+        QStringList entries;
+        for (int row = 0; row < index->count(); ++row)
+            entries << index->item(row)->text();
+        QCOMPARE(entries, QStringList({"ports", "serving files: Chapter 1: Starting out",
+                                       "serving files: Chapter 2: The end", "test file"}));
+        index->setCurrentRow(2);
+        QTest::keyClick(index, Qt::Key_Return);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{3});
+        QCOMPARE(Part<QStackedWidget>("Pages")->currentWidget(), TopicText());
+        // Back from a topic chosen in the index returns to the topic before it.
+        QTest::mouseClick(Part("BackButton"), Qt::LeftButton);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+    }
+
+    // Markup in the file's text is shown as it stands, and copied so.
+    void copiesTheTextAsPlainText() {
+        Click(QStringLiteral("Starting out"));
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+        TopicText()->setFocus();
+        QTest::keyClick(TopicText(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(TopicText(), Qt::Key_C, Qt::ControlModifier);
+        const QString copied = QApplication::clipboard()->text();
+        QVERIFY2(copied.startsWith(
+                     QStringLiteral("Chapter 1: Starting out\nThe first chapter leads to section 1.1")),
+                 qPrintable(copied));
+        QVERIFY(copied.contains(QStringLiteral("Markup such as <b>bold</b> & so on stays text.")));
+    }
+
+    // A click, or Escape, closes the popup; the topic under it stays.
+    void aPopupOpensOverTheTextAndCloses_data() {
+        QTest::addColumn<bool>("byEscape");
+        QTest::newRow("Escape") << true;
+        QTest::newRow("click") << false;
+    }
+    void aPopupOpensOverTheTextAndCloses() {
+        QFETCH(bool, byEscape);
+        PressF1(ours_);
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Popups and pictures"));
+        QCOMPARE(Hotspot(QStringLiteral("this note")).charFormat().underlineStyle(),
+                 QTextCharFormat::DotLine);
+        Click(QStringLiteral("this note"));
+        QTRY_VERIFY(Popup());
+        auto* text = Popup()->findChild<QTextBrowser*>(QStringLiteral("PopupText"));
+        QCOMPARE(text->toPlainText(), QStringLiteral("A note in a popup."));
+        QVERIFY(HelpWindow()->frameGeometry().contains(Popup()->geometry().topLeft()));
+        // As wide as its one line needs, and no wider than the text under it.
+        QTRY_COMPARE(text->document()->firstBlock().layout()->lineCount(), 1);
+        QVERIFY(!text->verticalScrollBar()->isVisible());
+        QVERIFY(Popup()->width() < TopicText()->width());
+        if (byEscape)
+            QTest::keyClick(text, Qt::Key_Escape);
+        else
+            QTest::mouseClick(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QTRY_VERIFY(!Popup());
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+    }
+
+    // A picture not shown has a placeholder that says why; the text around it still shows.
+    void picturesShowInPlace() {
+        PressF1(ours_);
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Popups and pictures"));
+        QCOMPARE(Text(), QStringLiteral("Press this note or look at \uFFFC and \uFFFC after the pictures."));
+        const QList<QTextImageFormat> images = Images();
+        QCOMPARE(images.size(), 2);
+        QCOMPARE(images[0].name(), QStringLiteral("picture:|bm1"));
+        QCOMPARE(QSizeF(images[0].width(), images[0].height()), QSizeF(4, 2));
+        const QImage red = TopicText()
+                               ->document()
+                               ->resource(QTextDocument::ImageResource, QUrl(images[0].name()))
+                               .value<QImage>();
+        QCOMPARE(red.size(), QSize(4, 2));
+        QCOMPARE(red.pixelColor(3, 1), QColor(0xFF, 0, 0));
+        QCOMPARE(images[1].name(), QStringLiteral("placeholder"));
+        QCOMPARE(images[1].toolTip(), QStringLiteral("This picture is a metafile, which is not shown here."));
+    }
+
+    // Each picture is decoded once however often it shows; past the file's allowance of pixels, and
+    // for a picture file the help file lacks, placeholders say why.
+    void picturesHaveAnAllowance_data() {
+        QTest::addColumn<QString>("internalFile");
+        QTest::addColumn<int>("budget");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("within") << "|bm1" << 8 << QString();
+        QTest::newRow("past the allowance")
+            << "|bm1" << 7 << "This picture is not shown: the help file's pictures are too large in all.";
+        QTest::newRow("missing") << "|bm9" << 8 << "This picture is missing from the help file.";
+    }
+    void picturesHaveAnAllowance() {
+        QFETCH(QString, internalFile);
+        QFETCH(int, budget);
+        QFETCH(QString, problem);
+        const THelpOpenResult opened = THelpFile::FromBytes(PopupAndPictures(), "fixture.hlp");
+        QVERIFY(opened.file);
+        TPictureImages images(*opened.file, 1.0, budget);
+        TPictureRef picture;
+        picture.internalFile = internalFile.toStdString();
+        for (int shown = 0; shown < 3; ++shown) {
+            const TPictureImages::TShown image = images.Image(picture);
+            QCOMPARE(image.problem, problem);
+            QCOMPARE(image.name,
+                     problem.isEmpty() ? "picture:" + internalFile : QStringLiteral("placeholder"));
+        }
+    }
+
+    // Of a picture in several resolutions, a screen of twice the pixels gets the one drawn for twice
+    // the dots per inch, at the same size in the text.
+    void picturesFollowTheScreensResolution_data() {
+        QTest::addColumn<qreal>("ratio");
+        QTest::addColumn<int>("pixelWidth");
+        QTest::newRow("96 dpi") << qreal(1) << 3;
+        QTest::newRow("192 dpi") << qreal(2) << 6;
+    }
+    void picturesFollowTheScreensResolution() {
+        QFETCH(qreal, ratio);
+        QFETCH(int, pixelWidth);
+        std::vector<TTestPicture> resolutions;
+        for (const int scale : {1, 2}) {
+            TTestPicture picture;
+            picture.bitCount = 1;
+            picture.palette = {{0, 0, 0}, {255, 255, 255}};
+            picture.width = 3 * scale;
+            picture.height = 2 * scale;
+            picture.xDpi = picture.yDpi = 96 * scale;
+            picture.bits =
+                StoreRows(std::vector(2 * scale, std::vector<std::uint32_t>(3 * scale, 1)), 1, true);
+            resolutions.push_back(picture);
+        }
+        THelpWriter writer;
+        writer.AddFile("|bm1", WritePictureFile(resolutions, kMultiResolutionMagic));
+        writer.AddTopic("Picture");
+        writer.AddRecord(0, TRecordText().Picture(0x86, 1).EndParagraph());
+        const THelpOpenResult opened = THelpFile::FromBytes(writer.Build(), "fixture.hlp");
+        QVERIFY(opened.file);
+        TPictureImages images(*opened.file, ratio);
+        TPictureRef picture;
+        picture.internalFile = "|bm1";
+        const TPictureImages::TShown shown = images.Image(picture);
+        QCOMPARE(shown.image.width(), pixelWidth);
+        QCOMPARE(shown.size, QSizeF(3, 2));
+    }
+
+    // The reader's message, in the viewer's window; the help window is left as it was.
+    void aDamagedFileIsReportedInPlainText() {
+        const QString damaged = dir_.filePath(QStringLiteral("damaged/Vantrel.hlp"));
+        QDir().mkpath(QFileInfo(damaged).absolutePath());
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<b>This is not a help file.</b>\n");
+        file.close();
+        THelpWindow* window = HelpWindow();
+        PressF1(damaged);
+        QList<QMessageBox*> reports;
+        QTRY_COMPARE((reports = VisibleWindows<QMessageBox>(QStringLiteral("HelpViewerMessage"))).size(), 1);
+        QVERIFY2(reports[0]->text().contains(damaged), qPrintable(reports[0]->text()));
+        QCOMPARE(reports[0]->textFormat(), Qt::PlainText);
+        QCOMPARE(HelpWindow(), window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Window Test Help"));
+    }
+};
+
+VANTREL_TEST_MAIN(TestHelpWindow)
+#include "tst_helpwindow.moc"
