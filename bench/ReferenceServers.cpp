@@ -32,8 +32,8 @@ double ChildCpuSeconds(pid_t child) {
 
 } // namespace
 
-TRun RunOf(const TReading& reading) {
-    TRun run;
+TTransfer RunOf(const TReading& reading) {
+    TTransfer run;
     run.bytes = reading.bytes;
     run.seconds = reading.seconds;
     run.dataSeconds = reading.DataSeconds();
@@ -55,24 +55,24 @@ TFileDescriptor Listener(int& port, int backlog) {
     return listener;
 }
 
-TRun ServeWhileReading(int port, const std::function<void()>& serve) {
+TTransfer ServeWhileReading(int port, const std::function<void()>& serve) {
     TReading reading;
     const double cpuBefore = ThreadCpuSeconds();
     std::thread client([&] { reading = ReadEverything(port); });
     serve();
     client.join();
-    TRun run = RunOf(reading);
+    TTransfer run = RunOf(reading);
     run.cpuSeconds = ThreadCpuSeconds() - cpuBefore;
     return run;
 }
 
-TRun RunBare(const char* data, int64_t size) {
+TTransfer RunBare(const char* data, int64_t size) {
     int port = 0;
     const TFileDescriptor listener = Listener(port);
     return ServeWhileReading(port, [&] { ServeOnceBare(listener.Get(), data, size); });
 }
 
-TRun RunBareProcess(const char* data, int64_t size) {
+TTransfer RunBareProcess(const char* data, int64_t size) {
     int port = 0;
     const TFileDescriptor listener = Listener(port);
     const pid_t child = ::fork();
@@ -81,7 +81,7 @@ TRun RunBareProcess(const char* data, int64_t size) {
         ::_exit(0);
     }
     if (child < 0) return {};
-    TRun run = RunOf(ReadEverything(port));
+    TTransfer run = RunOf(ReadEverything(port));
     run.cpuSeconds = ChildCpuSeconds(child);
     return run;
 }
@@ -102,7 +102,7 @@ std::vector<TReading> RunBareCrowdProcess(const char* data, int64_t size, int cl
     return readings;
 }
 
-TRun RunSocat(const std::string& path) {
+TTransfer RunSocat(const std::string& path) {
     const int port = FreePort();
     const std::string source = "FILE:" + path;
     const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",reuseaddr,bind=127.0.0.1";
@@ -111,7 +111,7 @@ TRun RunSocat(const std::string& path) {
                                  nullptr};
     pid_t socat = 0;
     if (::posix_spawnp(&socat, "socat", nullptr, nullptr, arguments.data(), environ) != 0) return {};
-    TRun run = RunOf(ReadEverything(port));
+    TTransfer run = RunOf(ReadEverything(port));
     run.cpuSeconds = ChildCpuSeconds(socat);
     return run;
 }

@@ -49,13 +49,13 @@ struct TAnswerTimes {
 
 /// One client of the program, its window probed meanwhile. Its CPU is read once PeakRssDuring has
 /// waited for the copy to be freed, so that freeing it counts.
-TRun RunProgram(pid_t pid, int port, TWindowProbe& probe, TAnswerTimes& answers) {
+TTransfer RunProgram(pid_t pid, int port, TWindowProbe& probe, TAnswerTimes& answers) {
     const double cpuBefore = ProcessCpuSeconds(pid);
     TReading reading;
     if (probe.Valid()) probe.Start(std::chrono::milliseconds(5));
     const int64_t peakRss = PeakRssDuring(pid, [&] { reading = ReadEverything(port); });
     answers.Add(probe.Stop(), reading);
-    TRun run = RunOf(reading);
+    TTransfer run = RunOf(reading);
     run.peakRssBytes = peakRss;
     run.cpuSeconds = ProcessCpuSeconds(pid) - cpuBefore;
     return run;
@@ -63,7 +63,7 @@ TRun RunProgram(pid_t pid, int port, TWindowProbe& probe, TAnswerTimes& answers)
 
 struct TSeries {
     std::vector<double> throughput, toLastByte, endGap, cpuPerGiB, firstByte, peakRss;
-    void Add(const TRun& run, double gibibytes) {
+    void Add(const TTransfer& run, double gibibytes) {
         throughput.push_back(static_cast<double>(run.bytes) / run.seconds / 1e9);
         toLastByte.push_back(static_cast<double>(run.bytes) / run.dataSeconds / 1e9);
         endGap.push_back(run.endGapSeconds);
@@ -129,7 +129,7 @@ bool OneClientRounds(pid_t pid, int port, const std::string& path, const TWholeF
     const double gibibytes = static_cast<double>(file.size) / (1 << 30);
     for (int round = 0; round < rounds; ++round) {
         result.loads.push_back(MeasureLoadCost(path, round % 2 == 0));
-        TRun runs[3];
+        TTransfer runs[3];
         // Each round starts with the next of the three, so that a drifting load favours none.
         for (int step = 0; step < 3; ++step) {
             const int which = (round + step) % 3;

@@ -26,7 +26,7 @@ namespace {
 /// Longer than any transfer here: the run goes on until would-block or the end.
 constexpr std::chrono::microseconds kUnsliced = std::chrono::hours(1);
 
-TRun RunLayer(const TMemoryStream& file, std::chrono::microseconds slice) {
+TTransfer RunLayer(const TMemoryStream& file, std::chrono::microseconds slice) {
     TCustomWinSocket::SetSendSlice(slice);
     TServerSocket server;
     server.SetPort(FreePort());
@@ -36,12 +36,12 @@ TRun RunLayer(const TMemoryStream& file, std::chrono::microseconds slice) {
     server.SetActive(true);
     QEventLoop loop;
     server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { loop.quit(); };
-    const TRun run = ServeWhileReading(server.Port(), [&] { loop.exec(); });
+    const TTransfer run = ServeWhileReading(server.Port(), [&] { loop.exec(); });
     TCustomWinSocket::SetSendSlice(TCustomWinSocket::kSendSlice);
     return run;
 }
 
-TRun RunServer(int which, const TMemoryStream& file, const std::string& path) {
+TTransfer RunServer(int which, const TMemoryStream& file, const std::string& path) {
     switch (which) {
     case 0:
         return RunLayer(file, TCustomWinSocket::kSendSlice);
@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
     std::map<std::string, std::vector<double>> throughput, cpu, endGap;
     for (int round = 0; round < rounds; ++round) {
         // Each round starts with the next server, so that a drifting load favours none.
-        TRun runs[kServers];
+        TTransfer runs[kServers];
         for (int step = 0; step < kServers; ++step) {
             const int which = (round + step) % kServers;
             runs[which] = RunServer(which, file, path);
