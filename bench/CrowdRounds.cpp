@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -16,13 +17,15 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kCrowds[] = {1, 8, 32};
+constexpr int kCrowds[] = {1, 8, 32, 128};
+constexpr int kLargeCrowd = 128;
 constexpr double kMiB = 1024.0 * 1024.0;
 
 /// What one round of N clients showed of a server.
 struct TCrowdRun {
     double aggregate = 0; // GB/s, all bytes from the first first byte to the last end
     double peakRss = 0;   // bytes, the program's only
+    double lastEnd = 0;   // seconds from the first connect to the last end of stream
     bool complete = false;
 };
 
@@ -40,8 +43,14 @@ TCrowdRun Summary(const std::vector<TReading>& readings, int clients, int64_t si
     TCrowdRun run;
     run.aggregate = AggregateGBps(readings);
     run.complete = static_cast<int>(readings.size()) == clients;
-    for (const TReading& reading : readings)
+    if (readings.empty()) return run;
+    TReading::Clock::time_point first = readings.front().connectedAt, last = readings.front().endAt;
+    for (const TReading& reading : readings) {
         run.complete = run.complete && reading.bytes == size;
+        first = std::min(first, reading.connectedAt);
+        last = std::max(last, reading.endAt);
+    }
+    run.lastEnd = std::chrono::duration<double>(last - first).count();
     return run;
 }
 
@@ -91,7 +100,7 @@ TLoads MeasureLoads(const std::string& path, bool referenceFirst) {
 }
 
 struct TCrowdSeries {
-    std::vector<double> program, bare, peakRss, loadRatio;
+    std::vector<double> program, bare, peakRss, loadRatio, programLastEnd, bareLastEnd;
 };
 
 /// What a verdict on a round of `clients` is about, the round's size first.
@@ -103,7 +112,8 @@ std::string OfCrowd(int clients, const char* what) {
 
 } // namespace
 
-bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile& file, int rounds) {
+bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile& file, int rounds,
+                 int roundsOf128) {
     std::printf("\nclients arriving together, %d rounds, the program and the bare loop in turn:\n", rounds);
     std::vector<TCrowdSeries> series(std::size(kCrowds));
     std::vector<TLoads> loads;
@@ -114,6 +124,7 @@ bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile&
                     loads.back().held * 1e3);
         for (size_t i = 0; i < std::size(kCrowds); ++i) {
             const int clients = kCrowds[i];
+            if (clients == kLargeCrowd && round >= roundsOf128) continue;
             TCrowdRun program, bare;
             for (int step = 0; step < 2; ++step) {
                 if ((round + step) % 2 == 0)
@@ -132,27 +143,38 @@ bool CrowdRounds(pid_t pid, int port, const std::string& path, const TWholeFile&
             series[i].bare.push_back(bare.aggregate);
             series[i].peakRss.push_back(program.peakRss);
             series[i].loadRatio.push_back(loads.back().PerConnectionRatio(clients));
-            std::printf("  N=%-3d program %.3f GB/s, peak RSS %.0f MiB; bare %.3f GB/s\n", clients,
-                        program.aggregate, program.peakRss / kMiB, bare.aggregate);
+            series[i].programLastEnd.push_back(program.lastEnd);
+            series[i].bareLastEnd.push_back(bare.lastEnd);
+            std::printf(
+                "  N=%-3d program %.3f GB/s, peak RSS %.0f MiB, last end %.1f s; bare %.3f GB/s, last end "
+                "%.1f s\n",
+                clients, program.aggregate, program.peakRss / kMiB, program.lastEnd, bare.aggregate,
+                bare.lastEnd);
         }
     }
 
     std::printf("medians (aggregate throughput: all bytes from the first first byte to the last end):\n");
-    std::printf("  %-5s %12s %12s %8s %14s %12s %14s\n", "N", "program", "bare", "ratio", "peak RSS", "bound",
-                "load/reference");
+    std::printf("  %-5s %12s %12s %8s %14s %12s %14s %22s\n", "N", "program", "bare", "ratio", "peak RSS",
+                "bound", "load/reference", "last end program/bare");
     for (size_t i = 0; i < std::size(kCrowds); ++i) {
         const TCrowdSeries& s = series[i];
+        if (s.program.empty()) continue;
         const double bound = static_cast<double>(file.size) / kMiB + PeakAllowanceMiB(kCrowds[i]);
-        std::printf("  %-5d %7.3f GB/s %7.3f GB/s %8.2f %10.0f MiB %8.0f MiB %14.2f\n", kCrowds[i],
-                    Median(s.program), Median(s.bare), MedianRatio(s.program, s.bare),
-                    Median(s.peakRss) / kMiB, bound, Median(s.loadRatio));
+        std::printf("  %-5d %7.3f GB/s %7.3f GB/s %8.2f %10.0f MiB %8.0f MiB %14.2f %8.1f s / %5.1f s\n",
+                    kCrowds[i], Median(s.program), Median(s.bare), MedianRatio(s.program, s.bare),
+                    Median(s.peakRss) / kMiB, bound, Median(s.loadRatio), Median(s.programLastEnd),
+                    Median(s.bareLastEnd));
     }
+    std::printf(
+        "  last end: from the first connect to the last end of stream; the program's includes a pause of "
+        "1 s for each client\n");
     std::printf("  a connection's load: median of the rounds' (first + (N - 1) x with a copy held) / N / "
                 "reference\n");
     std::printf("against the goals:\n");
     for (size_t i = 0; i < std::size(kCrowds); ++i) {
         const int clients = kCrowds[i];
         const TCrowdSeries& s = series[i];
+        if (s.program.empty()) continue;
         const double versusBare = MedianRatio(s.program, s.bare);
         const double overCopy = (Median(s.peakRss) - static_cast<double>(file.size)) / kMiB;
         const double loadRatio = Median(s.loadRatio);

@@ -38,6 +38,10 @@ double ProcessCpuSeconds(pid_t pid) {
     return static_cast<double>(user + system) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
+int64_t RssBytes(pid_t pid) {
+    return StatusValue(ProcPath(pid, "status"), "VmRSS:") * 1024;
+}
+
 int64_t PeakRssBytes(pid_t pid) {
     return StatusValue(ProcPath(pid, "status"), "VmHWM:") * 1024;
 }

@@ -9,6 +9,8 @@
 
 /// User and system CPU seconds of every thread of `pid` so far, at the kernel's tick resolution.
 double ProcessCpuSeconds(pid_t pid);
+/// The resident set size of `pid` now.
+int64_t RssBytes(pid_t pid);
 /// The highest resident set size of `pid` since it started or since ResetPeakRss.
 int64_t PeakRssBytes(pid_t pid);
 /// Starts the peak resident set size of `pid` afresh from its current size; false when the kernel

@@ -37,14 +37,17 @@ TReading ReadEverything(int port, int stallSeconds) {
     const Clock::time_point connected = Clock::now();
     std::vector<char> buffer(1 << 20);
     TReading reading;
-    Clock::time_point first = connected;
+    Clock::time_point first = connected, last = connected;
     for (;;) {
         const ssize_t got = ::recv(socket.Get(), buffer.data(), buffer.size(), 0);
         if (got <= 0) break;
-        if (reading.bytes == 0) first = Clock::now();
+        last = Clock::now();
+        if (reading.bytes == 0) first = last;
         reading.bytes += got;
     }
+    reading.connectedAt = connected;
     reading.firstByteAt = first;
+    reading.lastByteAt = last;
     reading.endAt = Clock::now();
     reading.seconds = std::chrono::duration<double>(reading.endAt - first).count();
     reading.firstByteSeconds = std::chrono::duration<double>(first - connected).count();

@@ -9,7 +9,11 @@ struct TReading {
     int64_t bytes = 0;
     double seconds = 0;          // from the first byte to the end
     double firstByteSeconds = 0; // from the connect to the first byte
-    Clock::time_point firstByteAt{}, endAt{};
+    Clock::time_point connectedAt{}, firstByteAt{}, lastByteAt{}, endAt{};
+    /// From the last byte to the end of the stream: how long the server took to close after sending.
+    double EndGapSeconds() const { return std::chrono::duration<double>(endAt - lastByteAt).count(); }
+    /// From the first byte to the last, without the close.
+    double DataSeconds() const { return std::chrono::duration<double>(lastByteAt - firstByteAt).count(); }
 };
 
 /// Connects to the loopback listener at `port` (retrying for two seconds while nothing listens yet)

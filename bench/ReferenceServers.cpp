@@ -18,14 +18,6 @@ extern char** environ;
 
 namespace {
 
-TRun FromReading(const TReading& reading) {
-    TRun run;
-    run.bytes = reading.bytes;
-    run.seconds = reading.seconds;
-    run.firstByteSeconds = reading.firstByteSeconds;
-    return run;
-}
-
 double Seconds(const timeval& t) {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
 }
@@ -40,6 +32,16 @@ double ChildCpuSeconds(pid_t child) {
 
 } // namespace
 
+TTransfer RunOf(const TReading& reading) {
+    TTransfer run;
+    run.bytes = reading.bytes;
+    run.seconds = reading.seconds;
+    run.dataSeconds = reading.DataSeconds();
+    run.endGapSeconds = reading.EndGapSeconds();
+    run.firstByteSeconds = reading.firstByteSeconds;
+    return run;
+}
+
 TFileDescriptor Listener(int& port, int backlog) {
     TFileDescriptor listener(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
     const int on = 1;
@@ -53,24 +55,24 @@ TFileDescriptor Listener(int& port, int backlog) {
     return listener;
 }
 
-TRun ServeWhileReading(int port, const std::function<void()>& serve) {
+TTransfer ServeWhileReading(int port, const std::function<void()>& serve) {
     TReading reading;
     const double cpuBefore = ThreadCpuSeconds();
     std::thread client([&] { reading = ReadEverything(port); });
     serve();
     client.join();
-    TRun run = FromReading(reading);
+    TTransfer run = RunOf(reading);
     run.cpuSeconds = ThreadCpuSeconds() - cpuBefore;
     return run;
 }
 
-TRun RunBare(const char* data, int64_t size) {
+TTransfer RunBare(const char* data, int64_t size) {
     int port = 0;
     const TFileDescriptor listener = Listener(port);
     return ServeWhileReading(port, [&] { ServeOnceBare(listener.Get(), data, size); });
 }
 
-TRun RunBareProcess(const char* data, int64_t size) {
+TTransfer RunBareProcess(const char* data, int64_t size) {
     int port = 0;
     const TFileDescriptor listener = Listener(port);
     const pid_t child = ::fork();
@@ -79,7 +81,7 @@ TRun RunBareProcess(const char* data, int64_t size) {
         ::_exit(0);
     }
     if (child < 0) return {};
-    TRun run = FromReading(ReadEverything(port));
+    TTransfer run = RunOf(ReadEverything(port));
     run.cpuSeconds = ChildCpuSeconds(child);
     return run;
 }
@@ -100,7 +102,7 @@ std::vector<TReading> RunBareCrowdProcess(const char* data, int64_t size, int cl
     return readings;
 }
 
-TRun RunSocat(const std::string& path) {
+TTransfer RunSocat(const std::string& path) {
     const int port = FreePort();
     const std::string source = "FILE:" + path;
     const std::string listen = "TCP-LISTEN:" + std::to_string(port) + ",reuseaddr,bind=127.0.0.1";
@@ -109,7 +111,7 @@ TRun RunSocat(const std::string& path) {
                                  nullptr};
     pid_t socat = 0;
     if (::posix_spawnp(&socat, "socat", nullptr, nullptr, arguments.data(), environ) != 0) return {};
-    TRun run = FromReading(ReadEverything(port));
+    TTransfer run = RunOf(ReadEverything(port));
     run.cpuSeconds = ChildCpuSeconds(socat);
     return run;
 }
@@ -125,6 +127,14 @@ double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Lowest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+double Highest(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::max_element(values.begin(), values.end());
 }
 
 double MedianRatio(const std::vector<double>& a, const std::vector<double>& b) {

@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "HelpFile.h"
 #include "HelpWindowPresenter.h"
+#include "ReferenceServers.h"
 #include "Verdict.h"
 #include "fVantrelSrv.h"
 
@@ -18,12 +19,6 @@
 #include <vector>
 
 namespace {
-
-// ReferenceServers.h has a Median too, but its TRun is another than the help model's.
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 /// Notes when the contents topic's text is first painted.
 class TFirstPaint : public QObject {
@@ -82,13 +77,13 @@ int main(int argc, char* argv[]) {
         QCoreApplication::processEvents();
     }
     std::printf("help file of %.1f MiB, %d rounds; the reader alone opens it in %.1f ms (median)\n",
-                QFileInfo(helpFile).size() / 1048576.0, rounds, MedianOf(opened));
-    VerdictAtMost("F1 to contents painted", MedianOf(shown), "ms", 200);
+                QFileInfo(helpFile).size() / 1048576.0, rounds, Median(opened));
+    VerdictAtMost("F1 to contents painted", Median(shown), "ms", 200);
     VerdictAtMost("F1 to contents painted, slowest", *std::max_element(shown.begin(), shown.end()), "ms",
                   200);
     std::vector<double> ratios;
     for (std::size_t i = 0; i < shown.size(); ++i)
         ratios.push_back(shown[i] / opened[i]);
-    std::printf("  F1 to painted / the reader alone, in the same round: %.2f (median)\n", MedianOf(ratios));
+    std::printf("  F1 to painted / the reader alone, in the same round: %.2f (median)\n", Median(ratios));
     return 0;
 }

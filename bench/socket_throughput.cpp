@@ -1,6 +1,7 @@
-// One client, one file handed over from memory, loopback: the socket layer against a bare epoll
-// send loop and against socat serving the same file, interleaved round by round, as medians and
-// ratios. Then the cost of a listener that nobody connects to.
+// One client, one file handed over from memory, loopback: the socket layer against itself with
+// sending runs that never hand the loop back, a bare epoll send loop and socat serving the same
+// file, interleaved round by round, as medians and ratios. Then the cost of a listener that nobody
+// connects to.
 //
 //   socket_throughput FILE [ROUNDS] [IDLE-SECONDS]
 #include "Application.h"
@@ -22,7 +23,11 @@
 
 namespace {
 
-TRun RunLayer(const TMemoryStream& file) {
+/// Longer than any transfer here: the run goes on until would-block or the end.
+constexpr std::chrono::microseconds kUnsliced = std::chrono::hours(1);
+
+TTransfer RunLayer(const TMemoryStream& file, std::chrono::microseconds slice) {
+    TCustomWinSocket::SetSendSlice(slice);
     TServerSocket server;
     server.SetPort(FreePort());
     server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
@@ -31,7 +36,22 @@ TRun RunLayer(const TMemoryStream& file) {
     server.SetActive(true);
     QEventLoop loop;
     server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { loop.quit(); };
-    return ServeWhileReading(server.Port(), [&] { loop.exec(); });
+    const TTransfer run = ServeWhileReading(server.Port(), [&] { loop.exec(); });
+    TCustomWinSocket::SetSendSlice(TCustomWinSocket::kSendSlice);
+    return run;
+}
+
+TTransfer RunServer(int which, const TMemoryStream& file, const std::string& path) {
+    switch (which) {
+    case 0:
+        return RunLayer(file, TCustomWinSocket::kSendSlice);
+    case 1:
+        return RunLayer(file, kUnsliced);
+    case 2:
+        return RunBare(file.Memory(), file.Size());
+    default:
+        return RunSocat(path);
+    }
 }
 
 void IdleListener(int seconds) {
@@ -70,21 +90,18 @@ int main(int argc, char* argv[]) {
     const double gibibytes = static_cast<double>(file.Size()) / (1 << 30);
     std::printf("%.2f GiB from memory to one loopback client, %d rounds\n", gibibytes, rounds);
 
-    const char* names[] = {"layer", "bare", "socat"};
-    std::map<std::string, std::vector<double>> throughput, cpu;
-    for (int round = 1; round <= rounds; ++round) {
-        // Every other round the bare loop goes first, so that a drifting load favours neither.
-        TRun runs[3];
-        if (round % 2) {
-            runs[0] = RunLayer(file);
-            runs[1] = RunBare(file.Memory(), file.Size());
-        } else {
-            runs[1] = RunBare(file.Memory(), file.Size());
-            runs[0] = RunLayer(file);
+    const char* names[] = {"layer", "unsliced", "bare", "socat"};
+    constexpr int kServers = std::size(names);
+    std::map<std::string, std::vector<double>> throughput, cpu, endGap;
+    for (int round = 0; round < rounds; ++round) {
+        // Each round starts with the next server, so that a drifting load favours none.
+        TTransfer runs[kServers];
+        for (int step = 0; step < kServers; ++step) {
+            const int which = (round + step) % kServers;
+            runs[which] = RunServer(which, file, path);
         }
-        runs[2] = RunSocat(path);
-        std::printf("round %d:", round);
-        for (int i = 0; i < 3; ++i) {
+        std::printf("round %d:", round + 1);
+        for (int i = 0; i < kServers; ++i) {
             if (runs[i].bytes != file.Size()) {
                 std::printf("\n%s delivered %lld of %lld bytes\n", names[i],
                             static_cast<long long>(runs[i].bytes), static_cast<long long>(file.Size()));
@@ -92,15 +109,18 @@ int main(int argc, char* argv[]) {
             }
             throughput[names[i]].push_back(static_cast<double>(runs[i].bytes) / runs[i].seconds / 1e9);
             cpu[names[i]].push_back(runs[i].cpuSeconds / gibibytes);
-            std::printf("  %s %.3f GB/s %.3f CPU s/GiB", names[i], throughput[names[i]].back(),
-                        cpu[names[i]].back());
+            endGap[names[i]].push_back(runs[i].endGapSeconds);
+            std::printf("  %s %.3f GB/s %.3f CPU s/GiB %.2f ms", names[i], throughput[names[i]].back(),
+                        cpu[names[i]].back(), endGap[names[i]].back() * 1e3);
         }
         std::printf("\n");
     }
 
-    std::printf("medians:\n");
+    std::printf("medians (throughput from the first byte to the end of the stream; last byte to end):\n");
     for (const char* name : names)
-        std::printf("  %-6s %.3f GB/s  %.3f CPU s/GiB\n", name, Median(throughput[name]), Median(cpu[name]));
+        std::printf("  %-8s %.3f GB/s  %.3f CPU s/GiB  %.3f ms [%.3f-%.3f]\n", name, Median(throughput[name]),
+                    Median(cpu[name]), Median(endGap[name]) * 1e3, Lowest(endGap[name]) * 1e3,
+                    Highest(endGap[name]) * 1e3);
     const double versusBare = MedianRatio(throughput["layer"], throughput["bare"]);
     const double versusSocat = MedianRatio(throughput["layer"], throughput["socat"]);
     const double cpuVersusBare = MedianRatio(cpu["layer"], cpu["bare"]);
@@ -108,6 +128,9 @@ int main(int argc, char* argv[]) {
     VerdictAtLeast("throughput layer/bare", versusBare, "", 0.95);
     VerdictAtLeast("throughput layer/socat", versusSocat, "", 2.5);
     VerdictAtMost("CPU per GiB layer/bare", cpuVersusBare, "", 1.05);
+    VerdictAtLeast("throughput layer/unsliced", MedianRatio(throughput["layer"], throughput["unsliced"]), "",
+                   0.97);
+    VerdictAtMost("last byte to end, layer", Median(endGap["layer"]) * 1e3, "ms", 1);
     std::printf("  %-34s %9.2f   (the reference servers against each other)\n", "throughput bare/socat",
                 MedianRatio(throughput["bare"], throughput["socat"]));
     IdleListener(idleSeconds);

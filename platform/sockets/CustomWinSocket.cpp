@@ -7,9 +7,17 @@
 #include "SocketLoop.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <cerrno>
+#include <chrono>
 #include <utility>
+
+namespace {
+
+std::chrono::microseconds sendSlice = TCustomWinSocket::kSendSlice;
+
+} // namespace
 
 TCustomWinSocket::TCustomWinSocket(TSocketLoop& loop, TFileDescriptor socket)
     : loop_(loop), socket_(std::move(socket)) {
@@ -18,7 +26,9 @@ TCustomWinSocket::TCustomWinSocket(TSocketLoop& loop, TFileDescriptor socket)
 }
 
 TCustomWinSocket::~TCustomWinSocket() {
-    if (socket_.Valid()) loop_.Poller().ForgetBeforeClose(socket_.Get());
+    if (!socket_.Valid()) return;
+    loop_.Poller().ForgetBeforeClose(socket_.Get());
+    socket_.Reset(); // before the stream, a member destroyed first
 }
 
 QString TCustomWinSocket::RemoteHost() const {
@@ -83,8 +93,16 @@ void TCustomWinSocket::SetInterest(uint32_t interest) {
     interest_ = interest;
 }
 
+void TCustomWinSocket::SetSendSlice(std::chrono::microseconds slice) {
+    sendSlice = slice;
+}
+
+/// One sending run: pieces until the transport would block, the stream ends or the run's slice is
+/// used up. The clock is read once every kPiecesPerLook pieces, which costs the loop nothing
+/// measurable, so a run may overrun its slice by that many pieces.
 void TCustomWinSocket::SendRun() {
-    for (;;) {
+    const auto sliceEnd = std::chrono::steady_clock::now() + sendSlice;
+    for (int pieces = 1;; ++pieces) {
         const int64_t start = stream_->Position();
         const char* piece = nullptr;
         const int64_t count = stream_->Lend(piece, kPieceSize);
@@ -93,6 +111,8 @@ void TCustomWinSocket::SendRun() {
         if (sent.error == EAGAIN) return SetInterest(interest_ | pmOutput);
         if (sent.error) return SendFailed(sent.error);
         stream_->SetPosition(start + sent.bytes);
+        if (pieces % kPiecesPerLook == 0 && std::chrono::steady_clock::now() >= sliceEnd)
+            return loop_.PostAfterPending(this, TNotificationKind::Write);
     }
 }
 
@@ -121,7 +141,7 @@ void TCustomWinSocket::RaiseAsyncError(TErrorEvent event, int code) {
 }
 
 /// The close sequence: the disconnect event while the transport is still open, then the graceful
-/// close, the stream freed, and the release posted to the queue. If the event handler raises, the
+/// close, the release posted to the queue, and the stream freed. If the event handler raises, the
 /// sequence stops there and the connection stays open. Past the event every step runs whatever
 /// fails: the release is posted before the calls that may raise, and a descriptor they cannot take
 /// is closed by its owner on the way out.
@@ -136,14 +156,21 @@ void TCustomWinSocket::Disconnect() {
     }
     if (!self) return; // released inside the handler (the listener was deactivated)
     disconnecting_ = false;
+    CloseThenReleaseCopy();
+}
+
+/// The transport's end first, so that the client sees it right after the last byte; the copy is
+/// released only then, whatever the close raises.
+void TCustomWinSocket::CloseThenReleaseCopy() {
     TFileDescriptor socket = std::move(socket_);
-    EndTransfer();
     loop_.Post(this, TNotificationKind::Release);
+    const auto endTransfer = qScopeGuard([this] { EndTransfer(); });
     loop_.Poller().Forget(socket.Get());
     CloseTransport(std::move(socket));
 }
 
-/// A write notification during a transfer means that the client took bytes: space came free.
+/// A write notification during a transfer means that the client took bytes: space came free, or
+/// the last run sent a whole slice without meeting would-block.
 void TCustomWinSocket::ResumeTransfer() {
     stall_.Progressed();
     SendRun();

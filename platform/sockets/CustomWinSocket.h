@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <memory>
 
 class TSocketLoop;
@@ -24,8 +25,20 @@ class TSocketLoop;
 class TCustomWinSocket : public TNotificationTarget, private TPollable {
 public:
     static constexpr int64_t kPieceSize = 4096;
+    /// How long one sending run may go on before it hands the event loop back: on loopback the
+    /// transport almost never says would-block, and a run that went on to the end would keep the
+    /// window and every other transfer waiting for the whole file. A time and not a count of bytes,
+    /// so that the wait is bounded however fast the machine and the client are; short enough that a
+    /// handful of transfers at once still leave the window answering well within 50 ms, long enough
+    /// that the turns of the loop cost under a percent of the throughput.
+    static constexpr std::chrono::microseconds kSendSlice{5000};
+    static constexpr int kPiecesPerLook = 16;
 
-    /// Closes at once, silently, and frees any stream.
+    /// Sets the slice of every sending run from now on (the benchmarks compare runs that never hand
+    /// the loop back, with a slice longer than any transfer).
+    static void SetSendSlice(std::chrono::microseconds slice);
+
+    /// Closes at once, silently, and then frees any stream.
     ~TCustomWinSocket() override;
 
     /// The peer's host name by a reverse lookup on this thread, bounded by kReverseLookupDeadline;
@@ -39,8 +52,10 @@ public:
     /// Takes `stream` if the connection is open and has no transfer pending, sends it from its position
     /// to its end in pieces of at most kPieceSize bytes, each offered once without blocking, resuming
     /// on write notifications (which then do not reach the handlers), and closes by the close
-    /// sequence after the last byte. Some or all of it may leave within this call. From the call on
-    /// the connection owns the stream and frees it on every path. Returns whether it was taken.
+    /// sequence after the last byte. A run that has sent for kSendSlice without meeting would-block
+    /// resumes once the event loop has handled what waits. Some or all of it may leave within this
+    /// call. From the call on the connection owns the stream and frees it on every path. Returns
+    /// whether it was taken.
     /// A send failing other than by would-block or a reset closes by the close sequence and then
     /// raises EAbort, which ends the calling handler silently. A client that takes no byte for
     /// TStallWatch::Limit() while bytes remain fails the same way, from a timer, and is then closed
@@ -73,6 +88,7 @@ private:
     void TransportFailed(int error);
     void RaiseAsyncError(TErrorEvent event, int code);
     void Disconnect();
+    void CloseThenReleaseCopy();
     void ResumeTransfer();
     void TransferStalled();
     void ReleaseTransport();

@@ -18,6 +18,8 @@ std::shared_ptr<TSocketLoop> TSocketLoop::Instance() {
 TSocketLoop::TSocketLoop() {
     // The notifier is level-triggered: every activation must ask the poller, or it fires again at once.
     connect(&ready_, &QSocketNotifier::activated, this, [this] { DispatchAll(); });
+    deferredTurn_.setSingleShot(true);
+    connect(&deferredTurn_, &QTimer::timeout, this, [this] { DispatchDeferred(); });
     Application->AddMessageSource(this);
 }
 
@@ -29,6 +31,17 @@ void TSocketLoop::Post(TNotificationTarget* target, TNotificationKind kind, int 
     const bool opensLevel = kind == TNotificationKind::Accept || error != 0;
     (opensLevel ? arrivals_ : queue_).push_back({target, kind, error});
     if (!polling_) WakeLater(); // what the poller queues is dispatched right after it
+}
+
+void TSocketLoop::PostAfterPending(TNotificationTarget* target, TNotificationKind kind) {
+    deferred_.push_back({target, kind, 0});
+    if (!deferredTurn_.isActive()) deferredTurn_.start(0);
+}
+
+void TSocketLoop::DispatchDeferred() {
+    queue_.insert(queue_.end(), deferred_.begin(), deferred_.end());
+    deferred_.clear();
+    DispatchAll();
 }
 
 void TSocketLoop::DispatchPending() {

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <deque>
 #include <memory>
@@ -38,6 +39,10 @@ public:
 
     /// Appends a notification for `target` to the queue.
     void Post(TNotificationTarget* target, TNotificationKind kind, int error = 0);
+    /// Appends a notification for `target` to the queue once the event loop has handled what waits
+    /// now (input, painting, timers, readiness): how a sending run that used up its slice continues,
+    /// so that the window and the other connections get their turn in between.
+    void PostAfterPending(TNotificationTarget* target, TNotificationKind kind);
     /// Dispatches the connections' notifications queued, asks the poller, and dispatches those that
     /// queued; raises when the poller fails.
     void DispatchPending() override;
@@ -48,6 +53,7 @@ private:
     void DispatchConnections();
     void DispatchAll();
     void WakeLater();
+    void DispatchDeferred();
 
     struct TNotification {
         QPointer<TNotificationTarget> target;
@@ -61,6 +67,10 @@ private:
     QSocketNotifier ready_{poller_.Fd(), QSocketNotifier::Read};
     std::deque<TNotification> queue_;
     std::deque<TNotification> arrivals_;
+    std::deque<TNotification> deferred_; // waiting for deferredTurn_
+    // A timer of 0 ms fires on the next turn of Qt's loop, the turn in which the window system's
+    // events, the other descriptors and the posted events are handled too.
+    QTimer deferredTurn_;
     bool polling_ = false;
     bool wakePosted_ = false;
 };

@@ -1,6 +1,7 @@
 #include "FileCopy.h"
 
 #include "AvailableMemory.h"
+#include "BufferRecycler.h"
 #include "Exceptions.h"
 #include "FileDescriptor.h"
 #include "ReadLease.h"
@@ -42,14 +43,32 @@ TFileDescriptor OpenRegularFile(const QString& path, int64_t& size) {
     return file;
 }
 
-/// A buffer of `size` bytes, if the memory available holds it.
-std::unique_ptr<char[]> Allocate(int64_t size) {
-    const auto outOfMemory = [] {
-        return EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
-    };
-    if (size > AvailableMemory()) throw outOfMemory();
+EOutOfMemory OutOfMemory() {
+    return EOutOfMemory(QStringLiteral("Out of memory while expanding memory stream"));
+}
+
+void RequireAvailable(int64_t size) {
+    if (size > AvailableMemory()) throw OutOfMemory();
+}
+
+/// A piece of `size` bytes to read into, if the memory available holds it.
+std::unique_ptr<char[]> AllocatePiece(int64_t size) {
+    RequireAvailable(size);
     std::unique_ptr<char[]> memory(new (std::nothrow) char[static_cast<size_t>(size)]);
-    if (!memory) throw outOfMemory();
+    if (!memory) throw OutOfMemory();
+    return memory;
+}
+
+/// A buffer for a whole file of `size` bytes: the one a released copy left, when it fits, so that
+/// its pages need not be faulted in again; else a new one, if the memory available holds it once
+/// the buffers held back are given up.
+TPageBuffer AllocateWhole(int64_t size) {
+    TBufferRecycler& recycler = TBufferRecycler::Instance();
+    if (TPageBuffer kept = recycler.TakeFitting(size); kept.Valid()) return kept;
+    recycler.FreeAll();
+    RequireAvailable(size);
+    TPageBuffer memory(size);
+    if (!memory.Valid()) throw OutOfMemory();
     return memory;
 }
 
@@ -64,25 +83,25 @@ void ReadExactly(int fd, char* buffer, int64_t size) {
     }
 }
 
-/// Reads the file, as long as `held`, piece by piece against it. Null when every piece equals the
+/// Reads the file, as long as `held`, piece by piece against it. Invalid when every piece equals the
 /// held bytes; else the file's bytes in a buffer of their own.
-std::unique_ptr<char[]> ReadUnlessEqual(int fd, const TFileCopy& held) {
+TPageBuffer ReadUnlessEqual(int fd, const TFileCopy& held) {
     const int64_t size = held.Size();
-    std::unique_ptr<char[]> piece = Allocate(std::min(kPiece, size));
+    std::unique_ptr<char[]> piece = AllocatePiece(std::min(kPiece, size));
     for (int64_t done = 0; done < size;) {
         const int64_t length = std::min(kPiece, size - done);
         ReadExactly(fd, piece.get(), length);
         if (std::memcmp(piece.get(), held.Data() + done, static_cast<size_t>(length)) != 0) {
-            std::unique_ptr<char[]> bytes = Allocate(size);
-            std::memcpy(bytes.get(), held.Data(), static_cast<size_t>(done));
-            std::memcpy(bytes.get() + done, piece.get(), static_cast<size_t>(length));
+            TPageBuffer bytes = AllocateWhole(size);
+            std::memcpy(bytes.Data(), held.Data(), static_cast<size_t>(done));
+            std::memcpy(bytes.Data() + done, piece.get(), static_cast<size_t>(length));
             piece.reset();
-            ReadExactly(fd, bytes.get() + done + length, size - done - length);
+            ReadExactly(fd, bytes.Data() + done + length, size - done - length);
             return bytes;
         }
         done += length;
     }
-    return nullptr;
+    return {};
 }
 
 /// The latest copy of `path` if someone still holds it and it has `size` bytes.
@@ -95,10 +114,11 @@ std::shared_ptr<const TFileCopy> HeldCopy(const QString& path, int64_t size) {
 
 } // namespace
 
-TFileCopy::TFileCopy(QString path, std::unique_ptr<char[]> bytes, int64_t size)
+TFileCopy::TFileCopy(QString path, TPageBuffer bytes, int64_t size)
     : path_(std::move(path)), bytes_(std::move(bytes)), size_(size) {}
 
 TFileCopy::~TFileCopy() {
+    TBufferRecycler::Instance().Release(std::move(bytes_));
     // The entry of a newer copy of the same path, still held, stays.
     const auto latest = LatestCopies().find(path_);
     if (latest != LatestCopies().end() && latest->expired()) LatestCopies().erase(latest);
@@ -110,13 +130,13 @@ std::shared_ptr<const TFileCopy> TFileCopy::Load(const QString& path) {
     const TReadLease lease(file.Get());
     if (lease.Grant() == TReadLease::TGrant::Writer) throw CannotOpen(path);
     std::shared_ptr<const TFileCopy> held = HeldCopy(path, size);
-    std::unique_ptr<char[]> bytes;
+    TPageBuffer bytes;
     if (held) {
         bytes = ReadUnlessEqual(file.Get(), *held);
-        if (!bytes) return held;
+        if (!bytes.Valid()) return held;
     } else {
-        bytes = Allocate(size);
-        ReadExactly(file.Get(), bytes.get(), size);
+        bytes = AllocateWhole(size);
+        ReadExactly(file.Get(), bytes.Data(), size);
     }
     std::shared_ptr<const TFileCopy> copy(new TFileCopy(path, std::move(bytes), size));
     LatestCopies().insert(path, copy);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PageBuffer.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -8,7 +10,9 @@
 /// The bytes of a file as one load read them. Never changed afterwards, so that every holder can
 /// share them; freed when the last holder lets go.
 ///
-/// Loads and the release of the last holder happen on one thread (the GUI thread).
+/// Loads and the release of the last holder happen on one thread (the GUI thread). A released
+/// copy's buffer goes to TBufferRecycler, which hands it to the next load of a file of its size or
+/// frees it a piece at a time from the event loop.
 class TFileCopy {
 public:
     /// Reads the whole regular file at `path` anew, under a read lease where the system grants one
@@ -30,13 +34,13 @@ public:
     TFileCopy& operator=(const TFileCopy&) = delete;
 
     /// The first byte; Size() bytes are valid.
-    const char* Data() const { return bytes_.get(); }
+    const char* Data() const { return bytes_.Data(); }
     int64_t Size() const { return size_; }
 
 private:
-    TFileCopy(QString path, std::unique_ptr<char[]> bytes, int64_t size);
+    TFileCopy(QString path, TPageBuffer bytes, int64_t size);
 
     QString path_;
-    std::unique_ptr<char[]> bytes_;
+    TPageBuffer bytes_; // handed to the recycler when the last holder lets go
     int64_t size_;
 };

@@ -1,3 +1,4 @@
+#include "BufferRecycler.h"
 #include "CallHooks.h"
 #include "DroppedCapability.h"
 #include "Exceptions.h"
@@ -387,6 +388,52 @@ private slots:
         QCOMPARE(copy.Memory() == earlier.Memory(), held);
         QCOMPARE(ContentOf(path), QByteArray("written meanwhile"));
         QCOMPARE(LeaseState(path), QString());
+    }
+
+    // A released copy leaves its buffer for the next load of a file of its size, which reads the
+    // file's bytes of now into it; a load of another size gives it up for a buffer of its own.
+    void releasedBufferServesTheNextLoadOfItsSize_data() {
+        QTest::addColumn<QByteArray>("next");
+        QTest::addColumn<bool>("reused");
+        const QByteArray first = LoadedThenChanged();
+        QTest::newRow("the same bytes") << first << true;
+        QTest::newRow("other bytes, the same size") << Flipped(Flipped(first, 0), first.size() - 1) << true;
+        QTest::newRow("two mebibytes larger") << first + Pattern(2 * 1024 * 1024) << false;
+        QTest::newRow("a byte smaller, within the same pages") << first.chopped(1) << true;
+        QTest::newRow("empty") << QByteArray() << false;
+    }
+    void releasedBufferServesTheNextLoadOfItsSize() {
+        QFETCH(QByteArray, next);
+        QFETCH(bool, reused);
+        TBufferRecycler& recycler = TBufferRecycler::Instance();
+        recycler.FreeAll();
+        QTemporaryDir dir;
+        const QString path = WriteFile(dir.filePath("file"), LoadedThenChanged());
+        std::optional<TMemoryStream> first(std::in_place);
+        first->LoadFromFile(path);
+        const char* firstBytes = first->Memory();
+        first.reset();
+        QVERIFY(recycler.HeldBytes() >= LoadedThenChanged().size());
+
+        QVERIFY(!WriteFile(path, next).isEmpty());
+        std::optional<TMemoryStream> second(std::in_place);
+        second->LoadFromFile(path);
+        QVERIFY(Bytes(*second) == next);
+        if (reused) QVERIFY(second->Memory() == firstBytes);
+        QCOMPARE(recycler.HeldBytes(), 0);
+    }
+
+    // Idle, the program holds no copy's memory for more than a few seconds.
+    void keptBufferGoesBackWithinSeconds() {
+        TBufferRecycler& recycler = TBufferRecycler::Instance();
+        QTemporaryDir dir;
+        const QByteArray bytes = Pattern(3 * TBufferRecycler::kFreePiece + 1); // freed in four pieces
+        std::optional<TMemoryStream> copy(std::in_place);
+        copy->LoadFromFile(WriteFile(dir.filePath("file"), bytes));
+        copy.reset();
+        QVERIFY(recycler.HeldBytes() >= bytes.size());
+        QTRY_COMPARE_WITH_TIMEOUT(recycler.HeldBytes(), 0,
+                                  (TBufferRecycler::kKeepFor + std::chrono::seconds(3)).count());
     }
 
     void failedAllocationIsOutOfMemory() {

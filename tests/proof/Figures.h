@@ -14,7 +14,8 @@
 
 void Figure(const QByteArray& name, double value, const char* unit);
 
-/// Bytes the heap hands out now: malloc's count, or the sanitizer allocator's under AddressSanitizer.
+/// Bytes the heap hands out now (malloc's count, or the sanitizer allocator's under AddressSanitizer),
+/// with the buffers of the file copies held, which are mapped apart from the heap.
 int64_t HeapInUse();
 /// The resident set of this process, and its peak so far.
 int64_t ResidentBytes();

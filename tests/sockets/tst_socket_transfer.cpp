@@ -1,6 +1,8 @@
 // Whole transfers over loopback: every byte in order to readers that take their time or talk back,
-// then an orderly end, and the graceful close that keeps the tail from being reset away; a reader
-// that stops taking bytes is let go after the stall limit, one that takes them slowly never.
+// in pieces of at most 4096 bytes, in runs that let the event loop in between, then an orderly end
+// that reaches the client before the copy is released, and the graceful close that keeps the tail
+// from being reset away; a reader that stops taking bytes is let go after the stall limit, one that
+// takes them slowly never.
 #include "LingeringClose.h"
 #include "LoopbackPeer.h"
 #include "ServerSocket.h"
@@ -14,11 +16,58 @@
 #include <QTest>
 #include <QTimer>
 
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 #include <cerrno>
+#include <chrono>
+#include <functional>
 
 namespace {
 
 constexpr qsizetype kFileSize = 8 * 1024 * 1024;
+
+/// What the connections offered the transport, one non-blocking send at a time (the test clients'
+/// sends never say MSG_DONTWAIT), and how the runs of sends were separated.
+struct TSends {
+    int count = 0;
+    int64_t largest = 0;
+    int64_t accepted = 0;
+    /// Turns of the event loop (ticks of a timer) that fell between two sends of a transfer whose
+    /// transport had not said would-block: runs that handed the loop back on their own.
+    int handBacks = 0;
+    int ticks = 0;
+    int ticksAtLastSend = 0;
+    bool lastBlocked = false;
+
+    void Note(size_t length, ssize_t sent, int error) {
+        if (count > 0 && !lastBlocked && ticks != ticksAtLastSend) ++handBacks;
+        ++count;
+        largest = std::max<int64_t>(largest, static_cast<int64_t>(length));
+        if (sent > 0) accepted += sent;
+        lastBlocked = sent < 0 && error == EAGAIN;
+        ticksAtLastSend = ticks;
+    }
+};
+TSends sends;
+
+/// A copy of a test file that runs `released` when it is freed.
+class TReleaseHook : public TMemoryStream {
+public:
+    explicit TReleaseHook(std::function<void()> released) : released_(std::move(released)) {}
+    ~TReleaseHook() override { released_(); }
+
+private:
+    std::function<void()> released_;
+};
+
+int TcpState(int fd) {
+    tcp_info info{};
+    socklen_t length = sizeof info;
+    return ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 ? info.tcpi_state : -1;
+}
 
 /// A stall limit short enough to wait for, but longer than the look interval, so that a reader
 /// taking bytes shows progress at every look.
@@ -49,6 +98,17 @@ struct TTransferRig {
 
 } // namespace
 
+// Stands in for the C library's send in this program, to watch what the connections offer.
+extern "C" ssize_t send(int fd, const void* data, size_t length, int flags) {
+    using TSend = ssize_t (*)(int, const void*, size_t, int);
+    static const auto real = reinterpret_cast<TSend>(::dlsym(RTLD_NEXT, "send"));
+    const ssize_t sent = real(fd, data, length, flags);
+    const int error = errno;
+    if (flags & MSG_DONTWAIT) sends.Note(length, sent, error);
+    errno = error;
+    return sent;
+}
+
 class TestSocketTransfer : public QObject {
     Q_OBJECT
 private slots:
@@ -76,6 +136,91 @@ private slots:
         QCOMPARE(log, (QStringList{"handed", "disconnect"})); // the rest went on write notifications
         QTRY_COMPARE(OpenDescriptorCount(), listening);       // the lingering close saw the client's end
         QCOMPARE(server.ActiveConnections(), 0);
+    }
+
+    void piecesAreAtMostFourKibibytes_data() {
+        QTest::addColumn<qsizetype>("size");
+        QTest::addColumn<double>("bytesPerSecond"); // 0: as fast as it can
+        QTest::newRow("empty") << qsizetype(0) << 0.0;
+        QTest::newRow("one byte") << qsizetype(1) << 0.0;
+        QTest::newRow("a byte short of a piece") << qsizetype(4095) << 0.0;
+        QTest::newRow("one piece") << qsizetype(4096) << 0.0;
+        QTest::newRow("a byte beyond a piece") << qsizetype(4097) << 0.0;
+        QTest::newRow("slow reader: would-block and short sends")
+            << qsizetype(3 * 1024 * 1024 + 1) << 16.0 * 1024 * 1024;
+    }
+    void piecesAreAtMostFourKibibytes() {
+        QFETCH(qsizetype, size);
+        QFETCH(double, bytesPerSecond);
+        TTransferRig rig(size);
+        auto& [file, freed, server, log] = rig;
+        sends = {};
+        TestClient client(
+            {.mode = bytesPerSecond > 0 ? ClientPlan::Mode::SlowRead : ClientPlan::Mode::ReadAll,
+             .port = static_cast<quint16>(server.Port()),
+             .bytesPerSecond = bytesPerSecond});
+        QTRY_VERIFY_WITH_TIMEOUT(freed, 30000);
+        const ClientResult& result = client.Wait();
+        QCOMPARE(result.sha256, FileDigest(file.Path()));
+        QVERIFY(result.orderlyEnd);
+        QVERIFY2(sends.largest <= TCustomWinSocket::kPieceSize, qPrintable(QString::number(sends.largest)));
+        QCOMPARE(sends.accepted, size);
+        QVERIFY(sends.count >= (size + TCustomWinSocket::kPieceSize - 1) / TCustomWinSocket::kPieceSize);
+    }
+
+    void runsHandTheLoopBackAfterTheirSlice_data() {
+        QTest::addColumn<qint64>("sliceMicroseconds");
+        QTest::addColumn<bool>("handsBack");
+        QTest::newRow("a slice of nothing: back every few pieces") << qint64(0) << true;
+        QTest::newRow("a slice longer than the transfer: never") << qint64(3600'000'000) << false;
+    }
+    void runsHandTheLoopBackAfterTheirSlice() {
+        QFETCH(qint64, sliceMicroseconds);
+        QFETCH(bool, handsBack);
+        TCustomWinSocket::SetSendSlice(std::chrono::microseconds(sliceMicroseconds));
+        const auto restore =
+            qScopeGuard([] { TCustomWinSocket::SetSendSlice(TCustomWinSocket::kSendSlice); });
+        TTransferRig rig(kFileSize);
+        auto& [file, freed, server, log] = rig;
+        QTimer ticker; // a turn of the loop: what waits for the window, painting, other transfers
+        QObject::connect(&ticker, &QTimer::timeout, [] { ++sends.ticks; });
+        ticker.start(0);
+        sends = {};
+
+        TestClient client({.port = static_cast<quint16>(server.Port())});
+        QTRY_VERIFY_WITH_TIMEOUT(freed, 30000);
+        const ClientResult& result = client.Wait();
+        QCOMPARE(result.sha256, FileDigest(file.Path()));
+        QVERIFY(result.orderlyEnd);
+        QCOMPARE(log, (QStringList{"handed", "disconnect"})); // no write event, whatever the runs
+        QCOMPARE(sends.handBacks > 0, handsBack);
+    }
+
+    // The client sees the end of the stream as soon as the last byte is sent, not after a large
+    // copy has been freed: the disconnect event still finds the transport open, and by the time the
+    // copy goes, its sending side is shut.
+    void theTransportEndsBeforeTheCopyIsReleased() {
+        const TTestFile file(PatternBytes(1000));
+        TServerSocket server;
+        server.SetPort(FreePort());
+        std::unique_ptr<TLoopbackPeer> peer;
+        int serverSide = -1;
+        QList<int> states; // of the server's end: at the disconnect event, at the copy's release
+        server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
+            serverSide = ServerSideOf(peer->LocalPort());
+            auto copy = std::make_unique<TReleaseHook>([&] { states << TcpState(serverSide); });
+            copy->LoadFromFile(file.Path());
+            socket->SendStreamThenDrop(std::move(copy));
+        };
+        server.OnClientDisconnect = [&](QObject*, TCustomWinSocket*) { states << TcpState(serverSide); };
+        server.SetActive(true);
+        peer = std::make_unique<TLoopbackPeer>(server.Port());
+        QTRY_COMPARE(states.size(), 2);
+        QCOMPARE(states.first(), int(TCP_ESTABLISHED));
+        QVERIFY2(states.last() == TCP_FIN_WAIT1 || states.last() == TCP_FIN_WAIT2,
+                 qPrintable(QString::number(states.last())));
+        QTRY_VERIFY((peer->ReadAvailable(), peer->SawEnd()));
+        QCOMPARE(peer->Received().size(), 1000);
     }
 
     void lingeringEndsWhenTheClientStaysQuiet() {
