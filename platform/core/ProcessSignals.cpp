@@ -11,8 +11,10 @@
 namespace {
 
 constexpr std::array kIgnored{SIGPIPE, SIGXFSZ};
-constexpr std::array kReported{SIGHUP,    SIGINT,  SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,  SIGALRM,
-                               SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+// Not SIGIO: a read lease's break arrives as SIGIO, and the lease gives it a handler that does
+// nothing, unless the signal has a handler already.
+constexpr std::array kReported{SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGPWR,  SIGSTKFLT};
 
 /// The line each reported signal writes, made before any signal can come: nothing in a handler may
 /// allocate or format.

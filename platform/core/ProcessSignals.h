@@ -8,11 +8,12 @@
 /// program starts no other program, which would inherit the ignored dispositions.
 ///
 /// Every other signal that ends a process by default and that nothing of ours sends in the course of
-/// things (a hang-up, a termination request, the CPU time limit, a timer or I/O signal nobody armed)
-/// gets a handler that writes on stderr which signal ended the program and then ends it by that
+/// things (a hang-up, a termination request, the CPU time limit, a timer signal nobody armed) gets a
+/// handler that writes on stderr which signal ended the program and then ends it by that
 /// same signal, so that the exit status tells it too. The faults (SIGSEGV, SIGBUS, SIGILL, SIGFPE,
 /// SIGABRT, SIGTRAP, SIGSYS) keep their default: they leave a core and the kernel's log line, and the
-/// sanitizer build reports them itself.
+/// sanitizer build reports them itself. SIGIO is left to the read lease, whose break it carries and
+/// which catches it.
 ///
 /// Call once, at the very start of the program, before any thread runs.
 void GuardProcessSignals();

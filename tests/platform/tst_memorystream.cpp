@@ -5,6 +5,7 @@
 #include "LoweredLimit.h"
 #include "MemoryStream.h"
 #include "ProcessProbes.h"
+#include "ProcessSignals.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -136,6 +137,10 @@ public:
     Q_ENUM(Meanwhile)
 
 private slots:
+    // The program sets its signal dispositions before anything else; the lease break must meet
+    // those, not the defaults of a test process.
+    void initTestCase() { GuardProcessSignals(); }
+
     void loadsTheWholeFile_data() {
         QTest::addColumn<qsizetype>("size");
         QTest::newRow("empty") << qsizetype(0);
