@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # No two files of one folder of the product include each other in a circle, directly or through others
-# of that folder: a file stands for its .h, .cpp and .ui together, and it uses another of its folder when
+# of that folder: a file stands for its .h and .cpp together, and it uses another of its folder when
 # one of its files has `#include "Other.h"`. tsort finds a circle in each folder's graph of uses.
 # Arguments: the source folder.
 set -euo pipefail
