@@ -6,7 +6,9 @@
 /// control refused a key rather than ignored it.
 class TBeepCounter {
 public:
-    TBeepCounter() { SetBeepListener([this] { ++beeps_; }); }
+    TBeepCounter() {
+        SetBeepListener([this] { ++beeps_; });
+    }
     ~TBeepCounter() { SetBeepListener({}); }
     TBeepCounter(const TBeepCounter&) = delete;
     TBeepCounter& operator=(const TBeepCounter&) = delete;
