@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <chrono>
+#include <thread>
+
 int ServerSideOf(int clientPort) {
     for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
         const int fd = entry.toInt();
@@ -16,15 +19,44 @@ int UnprivilegedPortStart() {
     return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
 }
 
-bool TimeWaitOn(int port) {
+namespace {
+/// The fields of each line of /proc/net/tcp whose local end is at `port`: the slot, the local and
+/// remote ends, the state, "send queue:receive queue", and more.
+QList<QList<QByteArray>> TcpTableAt(int port) {
+    QList<QList<QByteArray>> lines;
     QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly)) return false;
+    if (!table.open(QIODevice::ReadOnly)) return lines;
     const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 3 && fields[1].endsWith(local) && fields[3] == "06") return true;
+        if (fields.size() > 4 && fields[1].endsWith(local)) lines << fields;
     }
+    return lines;
+}
+constexpr QByteArrayView kTimeWait = "06";
+constexpr QByteArrayView kListen = "0A";
+} // namespace
+
+bool TimeWaitOn(int port) {
+    for (const QList<QByteArray>& fields : TcpTableAt(port))
+        if (fields[3] == kTimeWait) return true;
     return false;
+}
+
+int BacklogLength(int port) {
+    // A listener's receive queue is the number of connections waiting for their accept.
+    for (const QList<QByteArray>& fields : TcpTableAt(port))
+        if (fields[3] == kListen) return fields[4].split(':').value(1).toInt(nullptr, 16);
+    return -1;
+}
+
+bool BacklogReaches(int port, int length) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (BacklogLength(port) < length) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool OnlyLoopback() {

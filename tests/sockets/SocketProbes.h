@@ -13,6 +13,11 @@ int ServerSideOf(int clientPort);
 int UnprivilegedPortStart();
 /// Whether a connection from `port` waits in TIME_WAIT (so that binding it again needs SO_REUSEADDR).
 bool TimeWaitOn(int port);
+/// How many connections wait in the backlog of the listener at `port`, unaccepted; -1 when none listens.
+int BacklogLength(int port);
+/// Waits, handling no events meanwhile, until at least `length` connections wait in that backlog;
+/// false when they do not within 20 s.
+bool BacklogReaches(int port, int length);
 /// Whether this process sees no network interface but loopback, so that a name lookup cannot leave
 /// the machine.
 bool OnlyLoopback();
