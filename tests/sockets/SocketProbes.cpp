@@ -50,6 +50,13 @@ int BacklogLength(int port) {
     return -1;
 }
 
+int SendingConnections(int port) {
+    int sending = 0;
+    for (const QList<QByteArray>& fields : TcpTableAt(port))
+        sending += fields[3] != kListen && fields[4].split(':').value(0).toInt(nullptr, 16) > 0;
+    return sending;
+}
+
 bool BacklogReaches(int port, int length) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (BacklogLength(port) < length) {

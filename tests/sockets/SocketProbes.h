@@ -15,6 +15,9 @@ int UnprivilegedPortStart();
 bool TimeWaitOn(int port);
 /// How many connections wait in the backlog of the listener at `port`, unaccepted; -1 when none listens.
 int BacklogLength(int port);
+/// How many connections whose local end is at `port` hold bytes in their send queue: on a server's
+/// port, those it has handed bytes that their clients have not taken yet.
+int SendingConnections(int port);
 /// Waits, handling no events meanwhile, until at least `length` connections wait in that backlog;
 /// false when they do not within 20 s.
 bool BacklogReaches(int port, int length);
