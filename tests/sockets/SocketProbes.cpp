@@ -3,8 +3,15 @@
 #include <QDir>
 #include <QFile>
 
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
 #include <chrono>
 #include <thread>
+#include <vector>
 
 int ServerSideOf(int clientPort) {
     for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
@@ -19,41 +26,51 @@ int UnprivilegedPortStart() {
     return setting.open(QIODevice::ReadOnly) ? setting.readAll().trimmed().toInt() : 1024;
 }
 
-namespace {
-/// The fields of each line of /proc/net/tcp whose local end is at `port`: the slot, the local and
-/// remote ends, the state, "send queue:receive queue", and more.
-QList<QList<QByteArray>> TcpTableAt(int port) {
-    QList<QList<QByteArray>> lines;
+bool TimeWaitOn(int port) {
     QFile table(QStringLiteral("/proc/net/tcp"));
-    if (!table.open(QIODevice::ReadOnly)) return lines;
+    if (!table.open(QIODevice::ReadOnly)) return false;
     const QByteArray local = ':' + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
     for (const QByteArray& line : table.readAll().split('\n')) {
         const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() > 4 && fields[1].endsWith(local)) lines << fields;
+        if (fields.size() > 3 && fields[1].endsWith(local) && fields[3] == "06") return true;
     }
-    return lines;
-}
-constexpr QByteArrayView kTimeWait = "06";
-constexpr QByteArrayView kListen = "0A";
-} // namespace
-
-bool TimeWaitOn(int port) {
-    for (const QList<QByteArray>& fields : TcpTableAt(port))
-        if (fields[3] == kTimeWait) return true;
     return false;
 }
 
+namespace {
+/// This process's sockets whose local end is at `port`: its listener there and the connections
+/// that listener accepted.
+std::vector<int> SocketsAt(int port) {
+    std::vector<int> sockets;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        if (PortOf(entry.toInt(), ::getsockname) == port) sockets.push_back(entry.toInt());
+    return sockets;
+}
+
+bool IsListener(int fd) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening;
+}
+} // namespace
+
 int BacklogLength(int port) {
-    // A listener's receive queue is the number of connections waiting for their accept.
-    for (const QList<QByteArray>& fields : TcpTableAt(port))
-        if (fields[3] == kListen) return fields[4].split(':').value(1).toInt(nullptr, 16);
+    for (const int fd : SocketsAt(port)) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        // A listener's unacknowledged count is the number of connections waiting for their accept.
+        if (IsListener(fd) && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
+            return static_cast<int>(info.tcpi_unacked);
+    }
     return -1;
 }
 
 int SendingConnections(int port) {
     int sending = 0;
-    for (const QList<QByteArray>& fields : TcpTableAt(port))
-        sending += fields[3] != kListen && fields[4].split(':').value(0).toInt(nullptr, 16) > 0;
+    for (const int fd : SocketsAt(port)) {
+        int queued = 0;
+        sending += !IsListener(fd) && ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;
+    }
     return sending;
 }
 

@@ -13,10 +13,11 @@ int ServerSideOf(int clientPort);
 int UnprivilegedPortStart();
 /// Whether a connection from `port` waits in TIME_WAIT (so that binding it again needs SO_REUSEADDR).
 bool TimeWaitOn(int port);
-/// How many connections wait in the backlog of the listener at `port`, unaccepted; -1 when none listens.
+/// How many connections wait unaccepted in the backlog of this process's listener at `port`; -1
+/// when it has none there.
 int BacklogLength(int port);
-/// How many connections whose local end is at `port` hold bytes in their send queue: on a server's
-/// port, those it has handed bytes that their clients have not taken yet.
+/// How many of the connections that this process's listener at `port` accepted hold bytes in their
+/// send queue: those it has handed bytes that their clients have not taken yet.
 int SendingConnections(int port);
 /// Waits, handling no events meanwhile, until at least `length` connections wait in that backlog;
 /// false when they do not within 20 s.
