@@ -21,6 +21,7 @@
 #include "TestNameServer.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -162,6 +163,14 @@ private:
     std::thread thread_;
 };
 
+/// The digest of the first `size` bytes of the file at `path`.
+QByteArray PrefixDigest(const QString& path, qint64 size) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly)
+               ? QCryptographicHash::hash(file.read(size), QCryptographicHash::Sha256)
+               : QByteArray();
+}
+
 QByteArray ReadAll(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -203,6 +212,8 @@ public:
 
     bool Stopped() const { return stopped_ != Clock::time_point{}; }
     double MillisecondsToStop() const { return MillisecondsBetween(pressed_, stopped_); }
+    /// When the click that stopped the listener began: what ended after it, Stop may have ended.
+    Clock::time_point Clicked() const { return clicked_; }
     /// The boxes that came again, a text shown before the user closed everything and pressed,
     /// before the press stopped the listener.
     QStringList ShownAgainBeforeStop() const {
@@ -221,6 +232,7 @@ private:
     }
     void Press() {
         if (QApplication::activeModalWidget()) return QTimer::singleShot(5, &context_, [this] { Press(); });
+        clicked_ = Clock::now();
         server_.Form().btnOperate->click();
         stopped_ = Clock::now();
         shownUntilStop_ = server_.ErrorBoxes();
@@ -230,6 +242,7 @@ private:
     QObject context_;
     std::thread presser_;
     Clock::time_point pressed_{};
+    Clock::time_point clicked_{};
     Clock::time_point stopped_{};
     QStringList shownBeforePress_;
     QStringList shownUntilStop_;
@@ -595,9 +608,15 @@ class ProofHostile : public QObject {
         CheckStopReached(server, user, tag);
         QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 150000);
         const std::vector<ClientResult> results = crowd.Results();
-        for (std::size_t client = 0; client < plans.size(); ++client)
-            if (plans[client].mode == Mode::ReadAll && results[client].received > 0)
-                CheckExact(results[client], made.size, made.digest);
+        for (std::size_t client = 0; client < plans.size(); ++client) {
+            const ClientResult& result = results[client];
+            if (plans[client].mode != Mode::ReadAll || result.received == 0) continue;
+            // Stop closes a transfer still under way: what came before is the file's beginning.
+            if (result.endAt < user.Clicked())
+                CheckExact(result, made.size, made.digest);
+            else
+                QVERIFY(result.sha256 == PrefixDigest(made.file, result.received));
+        }
         for (const QString& box : server.ErrorBoxes())
             QVERIFY2(IsResetBox(box) || box.endsWith(QStringLiteral("on API 'getpeername'")),
                      qPrintable(box));
