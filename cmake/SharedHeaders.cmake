@@ -105,6 +105,25 @@ set(VANTREL_SHARED_HEADERS_Widgets ${VANTREL_SHARED_HEADERS_Core} <QApplication>
 set(VANTREL_SHARED_HEADERS_WidgetsTest ${VANTREL_SHARED_HEADERS_Widgets} <QDir> <QLabel> <QLineEdit> <QProcess>
     <QTemporaryDir> <QTest>)
 
+# Gives the targets in the list named MEMBERS the headers of SET, precompiled once for HOLDER.
+function(_vantrel_share_headers set holder members)
+  foreach(target IN LISTS ${members})
+    if(set MATCHES "Test$")
+      target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
+      # A test includes its moc output in its own file, so moc's file for the target holds nothing,
+      # and loading the header would cost more than that file's compile.
+      get_target_property(binary_dir ${target} BINARY_DIR)
+      set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+    if(target STREQUAL holder)
+      target_precompile_headers(${target} PRIVATE ${VANTREL_SHARED_HEADERS_${set}})
+    else()
+      target_precompile_headers(${target} REUSE_FROM ${holder})
+    endif()
+  endforeach()
+endfunction()
+
 function(vantrel_share_precompiled_headers)
   _vantrel_targets_below(${PROJECT_SOURCE_DIR} targets)
   foreach(target IN LISTS targets)
@@ -117,23 +136,8 @@ function(vantrel_share_precompiled_headers)
     endif()
   endforeach()
   foreach(set Core CoreTest Widgets WidgetsTest)
-    if(NOT holder_${set})
-      continue()
+    if(holder_${set})
+      _vantrel_share_headers(${set} ${holder_${set}} members_${set})
     endif()
-    foreach(target IN LISTS members_${set})
-      if(set MATCHES "Test$")
-        target_compile_options(${target} PRIVATE -UQT_TESTCASE_BUILDDIR -UQT_TESTCASE_SOURCEDIR)
-        # A test includes its moc output in its own file, so moc's file for the target holds nothing,
-        # and loading the header would cost more than that file's compile.
-        get_target_property(binary_dir ${target} BINARY_DIR)
-        set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp TARGET_DIRECTORY ${target}
-                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-      endif()
-      if(target STREQUAL holder_${set})
-        target_precompile_headers(${target} PRIVATE ${VANTREL_SHARED_HEADERS_${set}})
-      else()
-        target_precompile_headers(${target} REUSE_FROM ${holder_${set}})
-      endif()
-    endforeach()
   endforeach()
 endfunction()
