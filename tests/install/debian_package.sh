@@ -13,9 +13,7 @@ maintainer=$3
 src="$scratch/src"
 mkdir "$src"
 tar -C "$source_dir" --exclude-vcs --exclude='./build*' --exclude='./obj-*' -c . | tar -x -C "$src"
-# At the lowest priority: the build computes for minutes, while the tests that run beside it time
-# their clients.
-(cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" nice -n 19 dpkg-buildpackage -us -uc -b >"$scratch/build.log" 2>&1) ||
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$scratch/build.log" 2>&1) ||
     { tail -40 "$scratch/build.log" >&2; fail "dpkg-buildpackage failed"; }
 arch=$(dpkg --print-architecture)
 deb="$scratch/vantrel-server_${version}_$arch.deb"
