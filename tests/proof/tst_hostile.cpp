@@ -12,11 +12,11 @@
 #include "DescriptorLimit.h"
 #include "Figures.h"
 #include "LoweredLimit.h"
+#include "ProgressWatch.h"
 #include "ProofFiles.h"
 #include "ProofServer.h"
 #include "ServerSocket.h"
 #include "StackBudget.h"
-#include "StallWatch.h"
 #include "TestNameServer.h"
 
 #include <QApplication>
@@ -485,8 +485,8 @@ class ProofHostile : public QObject {
     // disconnect line and a reset, and nothing of it is held: no descriptor lingers, no copy stays.
     void StalledReaders(TProofServer& server, const TCase& made, int readers, std::chrono::seconds limit,
                         QByteArray tag) {
-        TStallWatch::SetLimit(limit);
-        const auto restore = qScopeGuard([] { TStallWatch::SetLimit(TSendProgress::kStallLimit); });
+        TProgressWatch::SetStallLimit(limit);
+        const auto restore = qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
         const TMark listening;
         // Served one after another, a pause each; they read only long after the limit.
         const auto silence = std::chrono::seconds(readers + 2) + limit + 10s;
@@ -728,7 +728,8 @@ private slots:
             break;
         case Hostile::StalledAtTheRealLimit:
             StalledReaders(server, made, 2,
-                           std::chrono::duration_cast<std::chrono::seconds>(TSendProgress::kStallLimit), tag);
+                           std::chrono::duration_cast<std::chrono::seconds>(TProgressWatch::kStallLimit),
+                           tag);
             break;
         case Hostile::ResetsGiveBack:
             ResetsInSmallTable(server, made, 4, 60, tag);

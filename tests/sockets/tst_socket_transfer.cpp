@@ -5,9 +5,9 @@
 // takes them slowly never.
 #include "LingeringClose.h"
 #include "LoopbackPeer.h"
+#include "ProgressWatch.h"
 #include "ServerSocket.h"
 #include "SocketProbes.h"
-#include "StallWatch.h"
 #include "TestClient.h"
 #include "TestMain.h"
 #include "WatchedStream.h"
@@ -251,8 +251,8 @@ private slots:
     }
     void stalledReaderIsLetGoSlowOneNever() {
         QFETCH(int, slowForMs);
-        TStallWatch::SetLimit(kShortStall);
-        const auto restore = qScopeGuard([] { TStallWatch::SetLimit(TSendProgress::kStallLimit); });
+        TProgressWatch::SetStallLimit(kShortStall);
+        const auto restore = qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
         TTransferRig rig(kFileSize);
         auto& [file, freed, server, log] = rig;
         const int listening = OpenDescriptorCount();
