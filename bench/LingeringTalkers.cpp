@@ -4,13 +4,13 @@
 #include "ReferenceServers.h"
 #include "ServerSocket.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 #include <vector>
@@ -68,7 +68,8 @@ TTalkCost MeasureLingeringTalkers(int talkers, int talksPerSecond, double second
         std::vector<int> clients;
         for (int client = 0; client < talkers; ++client)
             if (const int fd = ClientThatTookEverything(server.Port()); fd >= 0) clients.push_back(fd);
-        QMetaObject::invokeMethod(&loop, [&] { cpuAtStart = ThreadCpuSeconds(); }, Qt::BlockingQueuedConnection);
+        QMetaObject::invokeMethod(
+            &loop, [&] { cpuAtStart = ThreadCpuSeconds(); }, Qt::BlockingQueuedConnection);
         const auto end = TClock::now() + std::chrono::duration<double>(seconds);
         cost.talks = Talk(clients, talksPerSecond, std::chrono::time_point_cast<TClock::duration>(end));
         QMetaObject::invokeMethod(&loop, [&] {
@@ -80,6 +81,7 @@ TTalkCost MeasureLingeringTalkers(int talkers, int talksPerSecond, double second
     });
     loop.exec();
     crowd.join();
-    cost.cpuMicrosecondsPerTalk = (cpuAtEnd - cpuAtStart) * 1e6 / static_cast<double>(std::max(cost.talks, 1L));
+    cost.cpuMicrosecondsPerTalk =
+        (cpuAtEnd - cpuAtStart) * 1e6 / static_cast<double>(std::max(cost.talks, 1L));
     return cost;
 }

@@ -58,11 +58,11 @@ public:
     /// whether it was taken.
     /// A send failing other than by would-block or a reset closes by the close sequence and then
     /// raises EAbort, which ends the calling handler silently. A client that takes no byte for
-    /// TProgressWatch::StallLimit() while bytes remain fails the same way, from a timer, and is then closed
-    /// abortively, so that the kernel frees what it holds for it at once. A reset is reported later,
-    /// by the queue, as the asynchronous error a close notification carries; the connection keeps
-    /// its place until its owner closes it, but its descriptor and the stream go when the reset is
-    /// seen.
+    /// TProgressWatch::StallLimit() while bytes remain fails the same way, from a timer, and is then
+    /// closed abortively, so that the kernel frees what it holds for it at once. A reset is reported
+    /// later, by the queue, as the asynchronous error a close notification carries; the connection
+    /// keeps its place until its owner closes it, but its descriptor and the stream go when the reset
+    /// is seen.
     bool SendStreamThenDrop(std::unique_ptr<TStream> stream);
 
     /// Still open: neither closed by the close sequence nor released.
