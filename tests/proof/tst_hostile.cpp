@@ -396,8 +396,8 @@ class ProofHostile : public QObject {
         ServeOneReader(server, made.size, made.digest); // with the resets still in their places
     }
 
-    // A reader that talks and reads nothing for longer than the lingering close's total limit, and
-    // one that trickles a byte every 0.2 s while reading slowly: both take every byte.
+    // A reader that talks and reads nothing for 35 s, within the stall limit though its talk is no
+    // progress, and one that trickles a byte every 0.2 s while reading slowly: both take every byte.
     void SlowTalkers(TProofServer& server, const TCase& made) {
         ClientPlan silent = server.Client(Mode::Talker, 180s);
         silent.bytes = 64 << 10;
