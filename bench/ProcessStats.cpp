@@ -1,5 +1,7 @@
 #include "ProcessStats.h"
 
+#include "KernelFile.h"
+
 #include <unistd.h>
 
 #include <chrono>
@@ -16,11 +18,7 @@ std::string ProcPath(pid_t pid, const std::string& name) {
 
 /// The number after `key` in a "Key: value" file such as /proc/PID/status; 0 when it is missing.
 int64_t StatusValue(const std::string& path, const std::string& key) {
-    std::ifstream status(path);
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0) return std::stoll(line.substr(key.size()));
-    return 0;
+    return TKernelFile(path.c_str()).Value(key).value_or(0);
 }
 
 } // namespace

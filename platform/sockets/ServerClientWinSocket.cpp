@@ -1,8 +1,6 @@
 #include "ServerClientWinSocket.h"
 
-#include "ServerWinSocket.h"
-
-TServerClientWinSocket::TServerClientWinSocket(TServerWinSocket& server, TSocketLoop& loop,
+TServerClientWinSocket::TServerClientWinSocket(TClientOwner& server, TSocketLoop& loop,
                                                TFileDescriptor socket)
     : TCustomWinSocket(loop, std::move(socket)), server_(server) {}
 

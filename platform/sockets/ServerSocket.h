@@ -15,7 +15,7 @@ class TSocketLoop;
 /// its client events on the GUI thread, from the socket queue, each inside the handler guard.
 /// Deactivating it, or destroying it while active, closes every connection at once without events
 /// and then stops listening. Needs the application object.
-class TServerSocket : public QObject {
+class TServerSocket : public QObject, public TClientEvents {
 public:
     explicit TServerSocket(QObject* owner = nullptr);
     ~TServerSocket() override;
@@ -36,14 +36,6 @@ public:
 
     /// The connections accepted and not yet released.
     int ActiveConnections() const;
-
-    TSocketNotifyEvent OnClientConnect;
-    TSocketNotifyEvent OnClientDisconnect;
-    TSocketNotifyEvent OnClientWrite;
-    TSocketNotifyEvent OnClientRead;
-    /// Unassigned, an error notification raises "Asynchronous socket error %d" and a failed send
-    /// changes nothing.
-    TSocketErrorEvent OnClientError;
 
 private:
     void RefuseWhileActive() const;

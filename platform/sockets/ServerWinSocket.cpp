@@ -4,7 +4,6 @@
 #include "DescriptorLimit.h"
 #include "Guard.h"
 #include "ServerClientWinSocket.h"
-#include "ServerSocket.h"
 #include "SocketApi.h"
 #include "SocketError.h"
 #include "SocketLoop.h"
@@ -33,7 +32,7 @@ TAccepted AcceptLiving(int listener) {
 
 } // namespace
 
-TServerWinSocket::TServerWinSocket(TServerSocket& component, TSocketLoop& loop, int port)
+TServerWinSocket::TServerWinSocket(const TClientEvents& component, TSocketLoop& loop, int port)
     : component_(component), loop_(loop), listener_(OpenListener(port)) {
     acceptRetry_.setSingleShot(true);
     acceptRetry_.setTimerType(Qt::PreciseTimer); // a coarse timer may end the pause up to 5% early

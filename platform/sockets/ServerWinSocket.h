@@ -3,6 +3,7 @@
 #include "FileDescriptor.h"
 #include "NotificationTarget.h"
 #include "Poller.h"
+#include "ServerClientWinSocket.h"
 #include "SocketEvents.h"
 
 #include <QTimer>
@@ -11,8 +12,6 @@
 #include <memory>
 #include <vector>
 
-class TServerClientWinSocket;
-class TServerSocket;
 class TSocketLoop;
 
 /// The listening socket of an active listener, and the owner of its client connections. One accept
@@ -25,7 +24,7 @@ class TSocketLoop;
 /// free (the listener stays unwatched and looks again every kDescriptorRetryMs). The first such wait
 /// of a listener is shown to the user as a failed accept ("Too many open files"): a table too small
 /// to serve must not pass for a port that nobody calls.
-class TServerWinSocket : public TNotificationTarget, private TPollable {
+class TServerWinSocket : public TNotificationTarget, public TClientOwner, private TPollable {
 public:
     /// After a failed accept has been reported, nothing is accepted until its box is closed and this
     /// has passed, so that the user can reach Stop between two boxes.
@@ -33,16 +32,16 @@ public:
     static constexpr int kDescriptorRetryMs = 200;
 
     /// Listens on `port`, or raises the listening error with nothing left open.
-    TServerWinSocket(TServerSocket& component, TSocketLoop& loop, int port);
+    TServerWinSocket(const TClientEvents& component, TSocketLoop& loop, int port);
     /// Closes every connection at once and silently, then the listening socket.
     ~TServerWinSocket() override;
 
     int ActiveConnections() const { return static_cast<int>(connections_.size()); }
 
     /// For the connections: raise the component's handlers, and free a connection.
-    void ClientEvent(TSocketEvent event, TServerClientWinSocket* client);
-    void ClientError(TErrorEvent event, TServerClientWinSocket* client, int& code);
-    void Release(TServerClientWinSocket* client);
+    void ClientEvent(TSocketEvent event, TServerClientWinSocket* client) override;
+    void ClientError(TErrorEvent event, TServerClientWinSocket* client, int& code) override;
+    void Release(TServerClientWinSocket* client) override;
 
 private:
     void HandleNotification(TNotificationKind kind, int error) override;
@@ -53,7 +52,7 @@ private:
     bool ReportThenRetry(std::exception_ptr failure, int retryMs);
     void Admit(TFileDescriptor socket);
 
-    TServerSocket& component_;
+    const TClientEvents& component_;
     TSocketLoop& loop_;
     TFileDescriptor listener_;
     std::vector<std::unique_ptr<TServerClientWinSocket>> connections_;

@@ -18,3 +18,15 @@ using TSocketNotifyEvent = std::function<void(QObject* Sender, TCustomWinSocket*
 /// Setting `ErrorCode` to 0 marks the error handled; otherwise the default handling applies to it.
 using TSocketErrorEvent =
     std::function<void(QObject* Sender, TCustomWinSocket* Socket, TErrorEvent ErrorEvent, int& ErrorCode)>;
+
+/// The handlers of a listener's client events, as the listener component holds them and its
+/// listening socket raises them.
+struct TClientEvents {
+    TSocketNotifyEvent OnClientConnect;
+    TSocketNotifyEvent OnClientDisconnect;
+    TSocketNotifyEvent OnClientWrite;
+    TSocketNotifyEvent OnClientRead;
+    /// Unassigned, an error notification raises "Asynchronous socket error %d" and a failed send
+    /// changes nothing.
+    TSocketErrorEvent OnClientError;
+};

@@ -2,6 +2,7 @@
 
 #include "Bytes.h"
 #include "ElfSection.h"
+#include "FileDescriptor.h"
 #include "Utf16.h"
 
 #include <bit>
@@ -15,42 +16,30 @@ static_assert(std::endian::native == std::endian::little,
 
 namespace {
 
-/// A file opened for reading; closed with the object. Opening never waits: a pipe's reads just
-/// fail.
-class TReadOnlyFile {
-public:
-    explicit TReadOnlyFile(LPCSTR path) : fd_(path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1) {}
-    ~TReadOnlyFile() {
-        if (fd_ >= 0) ::close(fd_);
+/// `path` opened for reading. Opening never waits: a pipe's reads just fail.
+TFileDescriptor OpenForReading(LPCSTR path) {
+    return TFileDescriptor(path ? ::open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1);
+}
+
+/// All of `into` from `offset` of `file`, or false.
+bool ReadAt(const TFileDescriptor& file, std::uint64_t offset, std::span<std::uint8_t> into) {
+    constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
+    if (offset > kMaxOffset || into.size() > kMaxOffset - offset) return false;
+    for (std::size_t done = 0; done < into.size();) {
+        const ssize_t n =
+            ::pread(file.Get(), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
     }
-    TReadOnlyFile(const TReadOnlyFile&) = delete;
-    TReadOnlyFile& operator=(const TReadOnlyFile&) = delete;
-
-    bool IsOpen() const { return fd_ >= 0; }
-
-    /// All of `into` from `offset`, or false.
-    bool ReadAt(std::uint64_t offset, std::span<std::uint8_t> into) const {
-        constexpr auto kMaxOffset = static_cast<std::uint64_t>(std::numeric_limits<off_t>::max());
-        if (offset > kMaxOffset || into.size() > kMaxOffset - offset) return false;
-        for (std::size_t done = 0; done < into.size();) {
-            const ssize_t n =
-                ::pread(fd_, into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return false;
-            done += static_cast<std::size_t>(n);
-        }
-        return true;
-    }
-
-private:
-    int fd_;
-};
+    return true;
+}
 
 /// The file's record section, if it can hold a record.
-std::optional<TFileRange> FindRecord(const TReadOnlyFile& file) {
-    if (!file.IsOpen()) return std::nullopt;
+std::optional<TFileRange> FindRecord(const TFileDescriptor& file) {
+    if (!file.Valid()) return std::nullopt;
     const auto range = FindElfSection(
-        [&file](std::uint64_t offset, std::span<std::uint8_t> into) { return file.ReadAt(offset, into); },
+        [&file](std::uint64_t offset, std::span<std::uint8_t> into) { return ReadAt(file, offset, into); },
         kVersionRecordSection);
     if (!range || range->size < kRecordNodeHeader || range->size > kMaxRecordSize) return std::nullopt;
     return range;
@@ -78,18 +67,18 @@ DWORD GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, DWORD nSize) {
 
 DWORD GetFileVersionInfoSizeA(LPCSTR lptstrFilename, LPDWORD lpdwHandle) {
     if (lpdwHandle) *lpdwHandle = 0;
-    const TReadOnlyFile file(lptstrFilename);
+    const TFileDescriptor file = OpenForReading(lptstrFilename);
     const auto range = FindRecord(file);
     return range ? VersionBlockSize(static_cast<DWORD>(range->size)) : 0;
 }
 
 bool GetFileVersionInfoA(LPCSTR lptstrFilename, DWORD /*dwHandle*/, DWORD dwLen, LPVOID lpData) {
-    const TReadOnlyFile file(lptstrFilename);
+    const TFileDescriptor file = OpenForReading(lptstrFilename);
     const auto range = FindRecord(file);
     if (!range || lpData == nullptr || dwLen < VersionBlockSize(static_cast<DWORD>(range->size)))
         return false;
     const std::span block(static_cast<std::uint8_t*>(lpData), range->size);
-    if (!file.ReadAt(range->offset, block)) return false;
+    if (!ReadAt(file, range->offset, block)) return false;
     // From here on the root node's length is the record's extent: VerQueryValueA trusts it.
     const std::size_t extent = ReadLe16(block, 0);
     return extent >= kRecordNodeHeader && extent <= range->size;

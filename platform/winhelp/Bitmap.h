@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Picture.h"
+#include "RgbaImage.h"
 
 #include <array>
 #include <cstddef>

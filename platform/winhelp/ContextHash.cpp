@@ -1,4 +1,4 @@
-#include "HelpFile.h"
+#include "ContextHash.h"
 
 #include <array>
 

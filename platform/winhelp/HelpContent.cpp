@@ -10,6 +10,7 @@
 #include "TopicLinks.h"
 #include "TopicText.h"
 
+#include <algorithm>
 #include <new>
 
 namespace {
@@ -45,7 +46,7 @@ TTopic ReadHeader(const TTopicLink& link, TTopicRecords& records) {
 }
 
 /// Groups the records under their topic headers; records before the first header belong to none.
-void SplitTopics(const std::vector<TTopicLink>& links, THelpFile::TContent& content,
+void SplitTopics(const std::vector<TTopicLink>& links, THelpContent& content,
                  std::vector<TTopicRecords>& records) {
     for (const TTopicLink& link : links) {
         if (link.type == static_cast<std::uint8_t>(TLinkType::TopicHeader)) {
@@ -74,7 +75,7 @@ void FillTopic(TTopic& topic, std::size_t number, const TTopicRecords& records, 
     }
 }
 
-void ReadTopics(THelpFile::TContent& content, const TSystemInfo& system, std::size_t& budget,
+void ReadTopics(THelpContent& content, const TSystemInfo& system, std::size_t& budget,
                 const std::string& name) {
     const TFontTable fonts = ReadFonts(content.files.Find("|FONT") ? content.files.Find("|FONT")->bytes
                                                                    : std::span<const std::uint8_t>());
@@ -94,7 +95,7 @@ void ReadTopics(THelpFile::TContent& content, const TSystemInfo& system, std::si
         FillTopic(content.topics[i], i, records[i], reading);
 }
 
-void AddMissingTitles(THelpFile::TContent& content) {
+void AddMissingTitles(THelpContent& content) {
     const auto titles = ReadTitles(content.files);
     for (TTopic& topic : content.topics) {
         const auto title = titles.find(topic.offset);
@@ -102,7 +103,7 @@ void AddMissingTitles(THelpFile::TContent& content) {
     }
 }
 
-void Read(THelpFile::TContent& content, std::span<const std::uint8_t> bytes, const std::string& name) {
+void Read(THelpContent& content, std::span<const std::uint8_t> bytes, const std::string& name) {
     const auto system = content.files.Find("|SYSTEM");
     Require(system.has_value(), "it has no system record");
     const TSystemInfo info = ReadSystem(system->bytes);
@@ -117,11 +118,16 @@ void Read(THelpFile::TContent& content, std::span<const std::uint8_t> bytes, con
 
 } // namespace
 
-std::unique_ptr<THelpFile::TContent> ReadContent(std::span<const std::uint8_t> bytes, const std::string& name,
-                                                 std::string& error) {
+std::size_t DecompressionBudget(std::size_t fileSize) {
+    constexpr std::size_t kCeiling = std::size_t{1} << 30;
+    return std::min(kCeiling, std::max<std::size_t>(fileSize, 4096) * 64);
+}
+
+std::unique_ptr<THelpContent> ReadContent(std::span<const std::uint8_t> bytes, const std::string& name,
+                                          std::string& error) {
     auto files = TInternalFiles::Read(bytes, error);
     if (!files) return nullptr;
-    auto content = std::make_unique<THelpFile::TContent>();
+    auto content = std::make_unique<THelpContent>();
     content->files = std::move(*files);
     try {
         Read(*content, bytes, name);

@@ -1,15 +1,21 @@
 #pragma once
 
-#include "HelpFile.h"
+#include "HelpModel.h"
+#include "InternalFiles.h"
 #include "TopicTargets.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
+#include <string>
+#include <vector>
 
 /// What THelpFile holds once read; its internal files point into the file's bytes, `targets` into
 /// this object's own members.
-struct THelpFile::TContent {
+struct THelpContent {
     TInternalFiles files;
     std::string title;
     std::string copyright;
@@ -21,7 +27,10 @@ struct THelpFile::TContent {
     std::optional<TTopicTargets> targets;
 };
 
+/// The most bytes any decompression of a file of `fileSize` bytes may produce in all.
+std::size_t DecompressionBudget(std::size_t fileSize);
+
 /// Reads everything a help file shows from its bytes; on damage returns nothing and says why.
 /// `name` is the file's own name, which jumps into "another" file may use for this one.
-std::unique_ptr<THelpFile::TContent> ReadContent(std::span<const std::uint8_t> bytes, const std::string& name,
-                                                 std::string& error);
+std::unique_ptr<THelpContent> ReadContent(std::span<const std::uint8_t> bytes, const std::string& name,
+                                          std::string& error);

@@ -2,7 +2,6 @@
 
 #include "HelpContent.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -99,9 +98,4 @@ std::optional<std::size_t> THelpFile::TopicByHash(std::uint32_t contextHash) con
 
 std::optional<std::size_t> THelpFile::TopicByOffset(std::uint32_t topicOffset) const {
     return content_->targets->TopicAt(topicOffset);
-}
-
-std::size_t DecompressionBudget(std::size_t fileSize) {
-    constexpr std::size_t kCeiling = std::size_t{1} << 30;
-    return std::min(kCeiling, std::max<std::size_t>(fileSize, 4096) * 64);
 }

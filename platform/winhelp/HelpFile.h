@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ContextHash.h"
 #include "HelpModel.h"
 #include "InternalFiles.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class THelpFile;
+struct THelpContent;
 
 /// A file opened, or why not: `error` is plain text naming the file and what is wrong with it.
 struct THelpOpenResult {
@@ -54,18 +56,10 @@ public:
     const TInternalFiles& Files() const;
     std::optional<TInternalFile> InternalFile(std::string_view name) const;
 
-    struct TContent;
-
 private:
     THelpFile(std::vector<std::uint8_t> bytes, std::string name);
 
     std::vector<std::uint8_t> bytes_;
     std::string name_;
-    std::unique_ptr<TContent> content_;
+    std::unique_ptr<THelpContent> content_;
 };
-
-/// The hash the help compilers give a context name (case does not matter).
-std::uint32_t ContextHash(std::string_view contextName);
-
-/// The most bytes any decompression of a file of `fileSize` bytes may produce in all.
-std::size_t DecompressionBudget(std::size_t fileSize);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "RgbaImage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -8,16 +10,6 @@
 
 /// The most pixels a picture may have (64 MiB of RGBA); larger ones are refused as damaged.
 inline constexpr std::uint64_t kMaxPicturePixels = 4096 * 4096;
-
-/// A picture ready to show: rows from the top, four bytes a pixel (red, green, blue, alpha), drawn
-/// for `xDpi` × `yDpi` dots per inch.
-struct TRgbaImage {
-    int width = 0;
-    int height = 0;
-    int xDpi = 96;
-    int yDpi = 96;
-    std::vector<std::uint8_t> rgba;
-};
 
 /// What became of a picture file: an image; a kind of picture not read here (a metafile, say),
 /// for which a placeholder stands; or a file that is damaged. `problem` says why there is no image,

@@ -1,6 +1,6 @@
 #include "TopicTargets.h"
 
-#include "HelpFile.h"
+#include "ContextHash.h"
 #include "JumpMacro.h"
 
 #include <algorithm>

@@ -2,8 +2,10 @@
 # The layers as the build sees them agree with the README's layout table: the product is configured
 # alone in a scratch folder with `cmake --graphviz`, and every link between our targets must be one the
 # table lists in its "uses" column and lead to a row below (or to the same row), while every use the
-# table lists must be a link. Targets of our own missing from the table fail too, and so does the source
-# folder itself on an include path, which would let any file include any other.
+# table lists must be a link. How far each row reaches into Qt and X through all its links must be what
+# its "Qt" column says. Targets of our own missing from the table fail too, and so do the source folder
+# itself on an include path, which would let any file include any other, and files of one folder that
+# include each other in a circle.
 # Arguments: the source folder.
 set -euo pipefail
 source_dir=$1
@@ -16,7 +18,8 @@ echo 'set(GRAPHVIZ_IGNORE_TARGETS "_resources_[0-9]+$")' >"$scratch/build/CMakeG
 cmake -S "$source_dir" -B "$scratch/build" -G Ninja -DBUILD_TESTING=OFF --graphviz="$scratch/layers.dot" \
     >"$scratch/configure.log" || { cat "$scratch/configure.log"; exit 1; }
 
-# "row target" for each target in the table, and "row used" for each use; rows count from the top.
+# "row target" for each target in the table, "row used" for each use and "row qt level folder" for its
+# Qt column; rows count from the top.
 awk -F'|' '
     /^### Layers/ { table = 1; next }
     table && /^#/ { exit }
@@ -24,6 +27,7 @@ awk -F'|' '
         ++row
         n = split($3, targets, "`"); for (i = 2; i <= n; i += 2) print row, "target", targets[i]
         n = split($4, uses, "`");    for (i = 2; i <= n; i += 2) print row, "uses", uses[i]
+        qt = $5; gsub(/ /, "", qt); folder = $2; gsub(/[ `]/, "", folder); print row, "qt", qt, folder
     }' "$source_dir/README.md" >"$scratch/table"
 [ -s "$scratch/table" ] || { echo "README.md has no layer table under '### Layers'"; exit 1; }
 
@@ -57,9 +61,41 @@ done < <(comm -23 "$scratch/linked" "$scratch/listed")
 while read -r row used; do
     echo "the README's table lists $used as used by row $row, which the build does not link"; status=1
 done < <(comm -13 "$scratch/linked" "$scratch/listed")
+
+# "target level" for each of our targets: what its links reach, followed through every target.
+awk -v own="$scratch/own" '
+    { next_[$1] = next_[$1] " " $2 }
+    END {
+        while ((getline target <own) > 0) {
+            split("", seen); seen[target] = 1; queue[1] = target; head = 1; tail = 1; level = "–"
+            while (head <= tail) {
+                node = queue[head++]
+                if (node ~ /^(Qt6::(Gui|Widgets)|X11::)/) level = "Gui"
+                else if (node == "Qt6::Core" && level == "–") level = "Core"
+                n = split(next_[node], parts, " ")
+                for (i = 1; i <= n; ++i) if (!(parts[i] in seen)) { seen[parts[i]] = 1; queue[++tail] = parts[i] }
+            }
+            print target, level
+        }
+    }' "$scratch/links" >"$scratch/levels"
+declare -A row_level
+while read -r target level; do
+    row=${row_of[$target]:-}
+    [ -n "$row" ] || continue
+    case "${row_level[$row]:-–} $level" in
+        *" Gui" | "– Core") row_level[$row]=$level ;;
+    esac
+done <"$scratch/levels"
+while read -r row kind level folder; do
+    [ "$kind" = qt ] || continue
+    [ "${row_level[$row]:-–}" = "$level" ] ||
+        { echo "$folder (row $row) reaches Qt as far as ${row_level[$row]:-–}, the README's table says $level"; status=1; }
+done <"$scratch/table"
+
 root=$(cd "$source_dir" && pwd)
 if grep -Eq -- "-(I|isystem) ?$root([\" ]|/?\\\")" "$scratch/build/compile_commands.json"; then
     echo "the source folder $root is on an include path"
     status=1
 fi
+"$(dirname "$0")/include_circles.sh" "$source_dir" || status=1
 exit $status

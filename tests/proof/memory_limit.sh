@@ -34,6 +34,6 @@ if ! make_v2_group 2>/dev/null && { remove_group; ! make_v1_group 2>/dev/null; }
 fi
 echo "memory limit $limit_mib MiB in $group"
 status=0
-(echo "$BASHPID" >"$group/cgroup.procs" && VANTREL_MEMORY_LIMIT=$limit exec "$program") || status=$?
+(echo "$BASHPID" >"$group/cgroup.procs" && VANTREL_MEMORY_LIMIT=$limit VANTREL_MEMORY_GROUP=$group exec "$program") || status=$?
 [ "$status" -gt 128 ] && echo "FAIL: the program was killed by signal $((status - 128))"
 exit "$status"

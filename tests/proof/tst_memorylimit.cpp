@@ -1,14 +1,17 @@
 // A test file larger than the memory the program may use gives the out-of-memory box, not a killed
-// process, and a file that fits is served before and after; one that fits once serves two clients. Run only
-// by memory_limit.sh, inside a memory control group with a hard limit, so that a failure costs this process
-// and nothing else.
+// process, and a file that fits is served before and after; one that fits once serves two clients; the
+// memory available follows the group's limit when it changes. Run only by memory_limit.sh, inside a
+// memory control group with a hard limit, so that a failure costs this process and nothing else.
+#include "AvailableMemory.h"
 #include "Crowd.h"
 #include "Figures.h"
+#include "KernelFile.h"
 #include "ProofFiles.h"
 #include "ProofServer.h"
 #include "TestMain.h"
 
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -18,12 +21,14 @@ constexpr int64_t kFits = 32 << 20;
 constexpr int64_t kBeyond = 256 << 20;
 
 int64_t MemAvailable() {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : meminfo.readAll().split('\n'))
-        if (line.startsWith("MemAvailable:"))
-            return line.mid(13).trimmed().split(' ').first().toLongLong() * 1024;
-    return 0;
+    return TKernelFile("/proc/meminfo").Value("MemAvailable:").value_or(0) * 1024;
+}
+
+/// Writes `bytes` as the hard limit of the group that memory_limit.sh made for this test.
+bool SetGroupLimit(int64_t bytes) {
+    const QString group = qEnvironmentVariable("VANTREL_MEMORY_GROUP");
+    QFile limit(group + (QFile::exists(group + "/memory.max") ? "/memory.max" : "/memory.limit_in_bytes"));
+    return limit.open(QIODevice::WriteOnly) && limit.write(QByteArray::number(bytes)) > 0 && limit.flush();
 }
 
 } // namespace
@@ -40,6 +45,17 @@ private slots:
         if (limit_ <= 0) QFAIL("runs only inside the memory limit that memory_limit.sh sets");
         Figure("memory.group_limit", limit_ / 1048576.0, "MiB");
         Figure("memory.mem_available", MemAvailable() / 1048576.0, "MiB");
+    }
+
+    // The groups are found at the first call and their limits read at every one: a limit lowered
+    // and raised again between calls is seen each time. First, while the group's usage is small.
+    void changedGroupLimitIsSeenAtTheNextCall() {
+        QVERIFY(AvailableMemory() <= limit_);
+        const auto restore = qScopeGuard([this] { SetGroupLimit(limit_); });
+        QVERIFY(SetGroupLimit(limit_ / 2));
+        QVERIFY(AvailableMemory() <= limit_ / 2);
+        QVERIFY(SetGroupLimit(limit_));
+        QVERIFY(AvailableMemory() > limit_ / 2);
     }
 
     void fileBeyondTheMemoryGivesTheBox_data() {

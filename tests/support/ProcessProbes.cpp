@@ -1,5 +1,7 @@
 #include "ProcessProbes.h"
 
+#include "KernelFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -25,10 +27,7 @@ QStringList OpenDescriptors() {
 }
 
 int64_t StatusBytes(const QByteArray& key) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').first().toLongLong() * 1024;
-    return -1;
+    const auto kibibytes =
+        TKernelFile("/proc/self/status").Value(std::string_view(key.constData(), key.size()));
+    return kibibytes ? *kibibytes * 1024 : -1;
 }

@@ -1,5 +1,7 @@
 #include "AvailableMemory.h"
 
+#include "KernelFile.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,27 +16,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int64_t kUnlimited = std::numeric_limits<int64_t>::max();
-
-/// The number after `key` in a file of "key value" lines, such as /proc/meminfo or memory.stat.
-std::optional<int64_t> KeyedValue(const fs::path& file, const std::string& key) {
-    std::ifstream in(file);
-    std::string name;
-    int64_t value = 0;
-    std::string rest;
-    while (in >> name >> value) {
-        std::getline(in, rest);
-        if (name == key) return value;
-    }
-    return std::nullopt;
-}
-
-/// A file holding one number; empty for "max" or anything unreadable.
-std::optional<int64_t> NumberIn(const fs::path& file) {
-    std::ifstream in(file);
-    int64_t value = 0;
-    if (in >> value) return value;
-    return std::nullopt;
-}
 
 /// One memory hierarchy this process belongs to: its group's folder and the hierarchy's mount.
 struct TMemoryGroup {
@@ -106,29 +87,51 @@ std::vector<TMemoryGroup> MemoryGroups() {
     return groups;
 }
 
+/// A folder whose limit bounds this process: its group's in a memory hierarchy, or an ancestor's.
+struct TLimitFolder {
+    bool v2 = false;
+    fs::path folder;
+};
+
+std::vector<TLimitFolder> LimitFolders() {
+    std::vector<TLimitFolder> folders;
+    for (const TMemoryGroup& group : MemoryGroups())
+        for (fs::path folder = group.group;; folder = folder.parent_path()) {
+            folders.push_back({group.v2, folder});
+            if (folder == group.mount || !folder.has_relative_path()) break;
+        }
+    return folders;
+}
+
+std::optional<int64_t> NumberIn(const fs::path& file) {
+    return TKernelFile(file.c_str()).Number();
+}
+
 /// What is left under the limit of the group at `folder`, or kUnlimited when it has none.
-int64_t LeftInGroup(const fs::path& folder, bool v2) {
-    const auto limit = NumberIn(folder / (v2 ? "memory.max" : "memory.limit_in_bytes"));
-    const auto usage = NumberIn(folder / (v2 ? "memory.current" : "memory.usage_in_bytes"));
+int64_t LeftInGroup(const TLimitFolder& group) {
+    const fs::path& folder = group.folder;
+    const auto limit = NumberIn(folder / (group.v2 ? "memory.max" : "memory.limit_in_bytes"));
+    const auto usage = NumberIn(folder / (group.v2 ? "memory.current" : "memory.usage_in_bytes"));
     if (!limit || !usage || *limit >= kUnlimited / 2) return kUnlimited;
-    const auto droppable = KeyedValue(folder / "memory.stat", v2 ? "inactive_file" : "total_inactive_file");
+    const auto droppable = TKernelFile((folder / "memory.stat").c_str())
+                               .Value(group.v2 ? "inactive_file" : "total_inactive_file");
     return std::max<int64_t>(*limit - (*usage - std::min(droppable.value_or(0), *usage)), 0);
 }
 
 int64_t LeftInGroups() {
+    // The folders are found once: the process stays in its groups (nothing of ours moves it), while
+    // their limits and usage change and are read at every call.
+    static const std::vector<TLimitFolder> folders = LimitFolders();
     int64_t left = kUnlimited;
-    for (const TMemoryGroup& group : MemoryGroups())
-        for (fs::path folder = group.group;; folder = folder.parent_path()) {
-            left = std::min(left, LeftInGroup(folder, group.v2));
-            if (folder == group.mount || !folder.has_relative_path()) break;
-        }
+    for (const TLimitFolder& folder : folders)
+        left = std::min(left, LeftInGroup(folder));
     return left;
 }
 
 } // namespace
 
 int64_t AvailableMemory() {
-    const auto kibibytes = KeyedValue("/proc/meminfo", "MemAvailable:");
+    const auto kibibytes = TKernelFile("/proc/meminfo").Value("MemAvailable:");
     const int64_t system = kibibytes ? *kibibytes * 1024 : kUnlimited;
     return std::min(system, LeftInGroups());
 }

@@ -1,6 +1,6 @@
 #include "ModalBox.h"
 
-#include "Application.h"
+#include "NestingLevel.h"
 
 #include <QMessageBox>
 

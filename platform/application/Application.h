@@ -4,6 +4,7 @@
 #include "DistinctBoxes.h"
 #include "HelpViewer.h"
 #include "ModalWindows.h"
+#include "NestingLevel.h"
 
 #include <QApplication>
 #include <QString>
@@ -77,7 +78,7 @@ public:
 
     /// The levels of dispatching running now inside a handler or a modal loop: each pump and each
     /// modal loop (error box, message box, modal form, file dialog) counts one while it runs.
-    int NestingLevel() const { return levels_; }
+    int NestingLevel() const { return TNestingLevel::Depth(); }
     /// The deepest nesting that new work may open: the main thread's stack at start-up divided so
     /// that this many levels take at most a quarter of it.
     int NestingBound() const { return nestingBound_; }
@@ -86,7 +87,6 @@ public:
     bool MayNest() const;
 
 private:
-    friend class TNestingLevel;
     void Adopt(std::unique_ptr<QWidget> form);
     void DispatchSources(void (TMessageSource::*dispatch)());
 
@@ -101,19 +101,9 @@ private:
     std::vector<std::unique_ptr<QWidget>> forms_; // destroyed before qt_, newest first
     QWidget* mainForm_ = nullptr;
     std::unique_ptr<QObject> mainFormWatcher_;
-    int levels_ = 0;
     int nestingBound_ = 0;
     int inputLevel_ = -1; // the level whose pump is running the user's input, if any
     bool terminating_ = false;
 };
 
 extern TApplication* Application;
-
-/// Counts one level of nesting while it lives; every pump and modal loop holds one around its loop.
-class TNestingLevel {
-public:
-    TNestingLevel() { ++Application->levels_; }
-    ~TNestingLevel() { --Application->levels_; }
-    TNestingLevel(const TNestingLevel&) = delete;
-    TNestingLevel& operator=(const TNestingLevel&) = delete;
-};

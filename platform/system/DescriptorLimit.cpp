@@ -1,15 +1,12 @@
 #include "DescriptorLimit.h"
 
-#include "FileDescriptor.h"
+#include "KernelFile.h"
 
 #include <dirent.h>
-#include <fcntl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
-#include <cstring>
 
 namespace {
 
@@ -23,14 +20,8 @@ int SoftLimit() {
 /// The size of the descriptor table (FDSize in /proc/self/status): every open descriptor lies below
 /// it. 0 when it cannot be read.
 int TableSize() {
-    const TFileDescriptor status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-    if (!status.Valid()) return 0;
-    char text[4096];
-    const ssize_t length = ::read(status.Get(), text, sizeof text - 1);
-    if (length <= 0) return 0;
-    text[length] = '\0';
-    const char* field = std::strstr(text, "\nFDSize:");
-    return field ? std::atoi(field + std::strlen("\nFDSize:")) : 0;
+    const int64_t size = TKernelFile("/proc/self/status").Value("FDSize:").value_or(0);
+    return static_cast<int>(std::clamp<int64_t>(size, 0, INT_MAX));
 }
 
 } // namespace

@@ -111,14 +111,15 @@ void TApplication::ProcessMessages() {
     const TNestingLevel level;
     DispatchSources(&TMessageSource::DispatchPending);
     {
-        const QScopedValueRollback input(inputLevel_, levels_);
+        const QScopedValueRollback input(inputLevel_, TNestingLevel::Depth());
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
     DispatchSources(&TMessageSource::DispatchArrivals);
 }
 
 bool TApplication::MayNest() const {
-    return levels_ < nestingBound_ && inputLevel_ != levels_ && !terminating_;
+    const int levels = TNestingLevel::Depth();
+    return levels < nestingBound_ && inputLevel_ != levels && !terminating_;
 }
 
 void TApplication::DispatchSources(void (TMessageSource::*dispatch)()) {
