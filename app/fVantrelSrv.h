@@ -40,13 +40,13 @@ private:
 
 public:
     // The design's components, owned by the window through `ui` and Qt's parent links.
-    TServerSocket* ServerSocket1;
-    TLabel* Label1;
-    TLabel* LblPort;
-    QPushButton* btnOperate;
-    TMemo* mmStatus;
-    TOpenDialog* OpenTestFile;
-    TAboutInfo* AboutInfo1;
+    TServerSocket* ServerSocket1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TLabel* LblPort = nullptr;
+    QPushButton* btnOperate = nullptr;
+    TMemo* mmStatus = nullptr;
+    TOpenDialog* OpenTestFile = nullptr;
+    TAboutInfo* AboutInfo1 = nullptr;
 };
 
 extern TForm1* Form1;

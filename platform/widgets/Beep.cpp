@@ -2,15 +2,20 @@
 
 #include <QApplication>
 
+#include <utility>
+
 namespace {
-int beeps = 0;
+std::function<void()>& Listener() {
+    static std::function<void()> listener;
+    return listener;
 }
+} // namespace
 
 void MessageBeep() {
-    ++beeps;
     QApplication::beep();
+    if (Listener()) Listener()();
 }
 
-int MessageBeepCount() {
-    return beeps;
+void SetBeepListener(std::function<void()> listener) {
+    Listener() = std::move(listener);
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <functional>
+
 /// The system's default beep, sounded where a control refuses a key.
 void MessageBeep();
 
-/// How many beeps this process has sounded. A refused key is otherwise indistinguishable from an
-/// ignored one on a display without sound, so the window tests read this.
-int MessageBeepCount();
+/// Has `listener` told of every beep from now on, or of none when it is empty. A display without
+/// sound gives no other sign that a key was refused rather than ignored.
+void SetBeepListener(std::function<void()> listener);

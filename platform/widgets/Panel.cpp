@@ -9,7 +9,7 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent) {
     setBackgroundRole(clBtnFace);
 }
 
-void TPanel::setBevelOuter(TBevelCut bevel) {
+void TPanel::SetBevelOuter(TBevelCut bevel) {
     bevelOuter_ = bevel;
     update();
 }

@@ -9,8 +9,8 @@
 /// panel's top-left corner.
 class TPanel : public QWidget {
     Q_OBJECT
-    Q_PROPERTY(TBevelCut bevelOuter READ BevelOuter WRITE setBevelOuter)
-    Q_PROPERTY(QPalette::ColorRole color READ Color WRITE setColor)
+    Q_PROPERTY(TBevelCut BevelOuter READ BevelOuter WRITE SetBevelOuter)
+    Q_PROPERTY(QPalette::ColorRole Color READ Color WRITE SetColor)
 public:
     enum TBevelCut { bvNone, bvRaised };
     Q_ENUM(TBevelCut)
@@ -18,9 +18,9 @@ public:
     explicit TPanel(QWidget* parent = nullptr);
 
     TBevelCut BevelOuter() const { return bevelOuter_; }
-    void setBevelOuter(TBevelCut bevel);
+    void SetBevelOuter(TBevelCut bevel);
     QPalette::ColorRole Color() const { return backgroundRole(); }
-    void setColor(QPalette::ColorRole color) { setBackgroundRole(color); }
+    void SetColor(QPalette::ColorRole color) { setBackgroundRole(color); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -20,11 +20,15 @@ want_x=$(( main_x + (main_w - WIDTH) / 2 )) want_y=$(( main_y + (main_h - HEIGHT
 (( want_y < 0 )) && want_y=0
 [ "$X,$Y" = "$want_x,$want_y" ] || fail "About window at $X,$Y, not at $want_x,$want_y"
 
-sleep 0.3
-xwd -id "$about" -silent | convert xwd:- "$SHOT"
 # Icon pixel (x, y) is the 2 x 2 block at Image1's place (21, 29) + 2 (x, y).
 pixel() { convert "$SHOT" -format "%[hex:p{$(( 21 + 2 * $1 + $3 )),$(( 29 + 2 * $2 + $4 ))}]" info:; }
 block() { for d in "0 0" "1 0" "0 1" "1 1"; do pixel "$1" "$2" $d; echo; done | sort -u | tr -d '\n'; }
+# The window may not have painted yet when it shows: captured until its icon's frame is there.
+for _ in $(seq 50); do
+  xwd -id "$about" -silent | convert xwd:- "$SHOT"
+  [ "$(block 3 2)" = 000000 ] && break
+  sleep 0.1
+done
 [ "$(block 20 15)" = 00FF00 ] || fail "the icon's green arrow is $(block 20 15)"
 [ "$(block 3 2)" = 000000 ] || fail "the icon's black frame is $(block 3 2)"
 ground=$(block 0 31)

@@ -1,6 +1,6 @@
 #include "fPort.h"
 
-#include "Beep.h"
+#include "BeepCounter.h"
 #include "BitBtn.h"
 #include "ModalAnswerer.h"
 #include "SpinEdit.h"
@@ -180,13 +180,13 @@ void PortDialogTest::closing() {
 void PortDialogTest::enterAndEscInTheFieldKeepItOpen() {
     TfPortSelect dialog;
     const TModalResult result = Run(dialog, [](TfPortSelect& d) {
-        const int beeps = MessageBeepCount();
+        const TBeepCounter counter;
         QTest::keyClick(d.sePort, Qt::Key_Return);
-        QCOMPARE(MessageBeepCount(), beeps + 1);
+        QCOMPARE(counter.Beeps(), 1);
         QTest::keyClick(d.sePort, Qt::Key_Enter, Qt::KeypadModifier);
-        QCOMPARE(MessageBeepCount(), beeps + 2);
+        QCOMPARE(counter.Beeps(), 2);
         QTest::keyClick(d.sePort, Qt::Key_Escape);
-        QCOMPARE(MessageBeepCount(), beeps + 2);
+        QCOMPARE(counter.Beeps(), 2);
         QTest::qWait(50);
         QVERIFY(d.isVisible());
         QVERIFY(d.sePort->hasFocus());

@@ -6,6 +6,7 @@
 #include "Memo.h"
 #include "ModalAnswerer.h"
 #include "OpenDialog.h"
+#include "PauseWatch.h"
 #include "ServerSocket.h"
 #include "SocketProbes.h"
 #include "TestClient.h"
@@ -28,7 +29,6 @@
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -48,9 +48,9 @@ struct Shown {
     Clock::time_point at;
 };
 
-/// Watches the real window serve: records every log line as it is added and where each connect
-/// handling returns, and can act from a thread of its own while the GUI thread sleeps in a
-/// connection's pause, as the user or another program would.
+/// Watches the real window serve: records every log line as it is added, where each connect
+/// handling returns and how many pauses began, and can act inside a connection's pause, while the
+/// GUI thread handles nothing, as the user or another program would.
 class TServingWatch {
 public:
     explicit TServingWatch(TForm1& form) : form_(form) {
@@ -58,21 +58,15 @@ public:
                          [this] { TakeNewLines(); });
         const TSocketNotifyEvent handler = form.ServerSocket1->OnClientConnect;
         form.ServerSocket1->OnClientConnect = [this, handler](QObject* sender, TCustomWinSocket* socket) {
-            StartPendingAction();
             const auto handled = qScopeGuard([this] { Mark(kHandled); });
             handler(sender, socket);
         };
     }
-    ~TServingWatch() { JoinAction(); }
     TServingWatch(const TServingWatch&) = delete;
     TServingWatch& operator=(const TServingWatch&) = delete;
 
-    /// Runs `action` on another thread a while into the next connect handling, when the GUI thread
-    /// sleeps in its pause.
-    void DuringNextPause(std::function<void()> action) { pending_ = std::move(action); }
-    void JoinAction() {
-        if (actor_.joinable()) actor_.join();
-    }
+    void DuringNextPause(std::function<void()> action) { pauses_.AtNextPause(std::move(action)); }
+    int Pauses() const { return pauses_.Pauses(); }
 
     /// Has `action` run on the GUI thread once it handles its queued events again, the way input
     /// that arrived while it slept is handled; `mark` is recorded first.
@@ -121,21 +115,11 @@ private:
             Mark(log->findBlockByNumber(lines_).text());
     }
 
-    void StartPendingAction() {
-        if (!pending_) return;
-        JoinAction();
-        actor_ = std::thread([action = std::exchange(pending_, {})] {
-            std::this_thread::sleep_for(300ms);
-            action();
-        });
-    }
-
     TForm1& form_;
     QObject context_;
     QList<Shown> shown_;
     int lines_ = 0;
-    std::function<void()> pending_;
-    std::thread actor_;
+    TPauseWatch pauses_;
 };
 
 /// What the log writes for a client at `from`: 127.0.0.1 has the name "localhost", the other 127.x
@@ -299,7 +283,6 @@ private slots:
         QVERIFY(peer.Connected());
         watch_->DuringNextPause([&peer] { peer.Close(); });
         QTRY_COMPARE(watch_->Texts().count(kHandled), 1);
-        watch_->JoinAction();
         // All three lines during the first pump, before the connect handling ends; nothing is sent.
         QCOMPARE(watch_->Texts(), ServedLines("127.0.0.1") << kHandled);
         QCOMPARE(watch_->LabelsAtLogLines(), (QStringList{"Connected...", "Connected...", "Disconnected."}));
@@ -309,7 +292,7 @@ private slots:
     }
 
     // Clients that closed or reset before their turn came cost nothing: no connect handling, no
-    // line, no box; the client queued behind them is announced one pause after the first, not four.
+    // line, no box, no pause; the client queued behind them is the second one paused for, not the fifth.
     void clientsGoneBeforeTheirTurn_data() {
         QTest::addColumn<bool>("reset");
         QTest::newRow("closed") << false;
@@ -326,10 +309,11 @@ private slots:
                 TLoopbackPeer peer(port); // waits in the backlog, and leaves it before the accept
                 if (reset) peer.Reset();
             }
+            const int waiting = BacklogLength(port);
             behind = std::make_unique<TestClient>(Plan(port));
+            QVERIFY(BacklogReaches(port, waiting + 1)); // behind the gone ones before the first pump
         });
         QTRY_COMPARE_WITH_TIMEOUT(watch_->Texts().count(kHandled), 2, 10000);
-        watch_->JoinAction();
         for (TestClient* client : {&first, behind.get()}) {
             const ClientResult& result = Served(*client);
             QCOMPARE(result.received, content.size());
@@ -338,7 +322,7 @@ private slots:
         const QStringList lines = ServedLines("127.0.0.1");
         QCOMPARE(watch_->Texts(), (QStringList{lines[0], lines[1], lines[0], lines[1], lines[2], kHandled,
                                                lines[2], kHandled}));
-        QVERIFY(watch_->All()[2].at - watch_->All()[0].at < 2 * kPause);
+        QCOMPARE(watch_->Pauses(), 2);
         QTRY_COMPARE(form_->ServerSocket1->ActiveConnections(), 0);
         QCOMPARE(Boxes(), QStringList());
     }
@@ -386,7 +370,7 @@ private slots:
         const quint16 port = Listen(WriteFile("test.bin", content));
         TestClient first(Plan(port));
         // Without serving meanwhile, so that both wait in the backlog before the first accept.
-        std::this_thread::sleep_for(50ms);
+        QVERIFY(BacklogReaches(port, 1));
         TestClient second(Plan(port, Mode::ReadAll, "127.0.0.2"));
         for (TestClient* client : {&first, &second}) {
             const ClientResult& result = Served(*client);
@@ -447,8 +431,8 @@ private slots:
             const ClientResult& result = Served(client);
             QCOMPARE(result.received, 0);
             QVERIFY(result.orderlyEnd);
-            QVERIFY(FirstSign(result) - result.connectedAt < kPause);
         }
+        QCOMPARE(watch_->Pauses(), 0); // each was let go at once
         const QString box = "DefaultErrorBox: Vantrel Server: " + QString(message).replace("%1", path);
         QTRY_COMPARE(Boxes(), QStringList{box});
         QCOMPARE(watch_->LogLines(), QStringList());
@@ -476,7 +460,6 @@ private slots:
         });
         TestClient first(Plan(port));
         const ClientResult& early = Served(first);
-        watch_->JoinAction();
         TestClient second(Plan(port));
         const ClientResult& late = Served(second);
         QCOMPARE(early.received, before.size());
@@ -515,11 +498,10 @@ private slots:
                 qWarning("cannot replace the test file");
         });
         TestClient first(Plan(port));
-        std::this_thread::sleep_for(50ms); // both wait in the backlog before the first accept
+        QVERIFY(BacklogReaches(port, 1)); // both wait in the backlog before the first accept
         TestClient second(Plan(port, Mode::ReadAll, "127.0.0.2"));
         const ClientResult& early = Served(first);
         const ClientResult& late = Served(second);
-        watch_->JoinAction();
         QCOMPARE(early.received, before.size());
         QVERIFY(early.sha256 == Digest(before));
         QCOMPARE(late.received, after.size());
@@ -566,7 +548,6 @@ private slots:
                                            "endpoint is not connected (%1), on API 'getpeername'")
                                 .arg(ENOTCONN);
         QTRY_COMPARE(Boxes(), QStringList{box});
-        watch_->JoinAction();
         QCOMPARE(watch_->Texts(), QStringList{kHandled});
         QCOMPARE(form_->Label1->Caption(), QStringLiteral("Connected..."));
         QCOMPARE(form_->ServerSocket1->ActiveConnections(), 0);

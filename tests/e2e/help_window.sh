@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real program under Xvfb with a help file in its folder, driven as a person does: F1 opens the
-# help window on the contents topic; a jump followed by a click on its green text and by Tab and
+# The real program under Xvfb with a help file in its folder, started from another folder that holds
+# a different one, driven as a person does: F1 opens the help window (on the file beside the
+# executable) on the contents topic; a jump followed by a click on its green text and by Tab and
 # Enter; Back and Alt+Left; the index; the text copied to the clipboard; a popup opened by a click
 # and closed by Escape; and serving goes on meanwhile.
 # Arguments: a help source for halibut, the writer of the popup fixture.
@@ -13,6 +14,10 @@ mkdir -p "$WORK/program/Help"
 cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
 helpfile="$WORK/program/Help/Vantrel.hlp"
 halibut --winhelp="$helpfile" "$help_source" || fail "halibut could not compile $help_source"
+# Started from another folder that holds a help file of its own, which the program must not read.
+mkdir -p "$WORK/elsewhere/Help"
+"$write_popup_fixture" "$WORK/elsewhere/Help/Vantrel.hlp" || fail "the popup fixture was not written"
+cd "$WORK/elsewhere"
 start_x
 start_server "$WORK/program/VantrelSrv"
 
@@ -27,7 +32,10 @@ press_f1_for() {
   return 1
 }
 
-HELP=$(press_f1_for '^Window Test Help$') || fail "F1 did not open the help window"
+if ! HELP=$(press_f1_for '^Window Test Help$'); then
+  wait_window '^Popups and pictures$' 1 >/dev/null && fail "F1 opened the help file of the working folder"
+  fail "F1 did not open the help window"
+fi
 
 # What the window's text holds, copied as a person does (Ctrl+A, Ctrl+C), its first line.
 copied_first_line() {

@@ -118,6 +118,32 @@ screenshot() { xwd -root -silent | convert xwd:- "$1"; }
 # Whether something listens on TCP port $1.
 listening() { ss -Hltn "sport = :$1" | grep -q LISTEN; }
 
+# How many connections wait unaccepted in the backlog of the listener on port $1.
+backlog() { ss -Hltn "sport = :$1" | awk '{print $2; exit}'; }
+
+# Waits until $2 clients are connected to port $1 and $3 of them (none by default) still wait in its
+# backlog: the program has accepted the others, and sleeps in the first one's pause.
+wait_accepted() {
+  local _
+  for _ in $(seq 400); do
+    [ "$(ss -Htn state established "dport = :$1" | wc -l)" -eq "$2" ] && [ "$(backlog "$1")" -eq "${3:-0}" ] && return 0
+    sleep 0.025
+  done
+  return 1
+}
+
+# Waits until the clipboard holds $1, as a copy just asked for arrives; prints what it held last
+# when it never does.
+clipboard_becomes() {
+  local _ held=
+  for _ in $(seq 100); do
+    held=$(timeout 5 xclip -selection clipboard -o 2>/dev/null) && [ "$held" = "$1" ] && return 0
+    sleep 0.05
+  done
+  echo "$held"
+  return 1
+}
+
 # A TCP port nothing listens on now; prints it.
 free_port() {
   # Below the range that connections take their own ports from: another test's thousands of

@@ -29,9 +29,14 @@ xdotool windowunmap "$viewer"
 xdotool windowfocus --sync "$WINDOW"
 xdotool key alt+F4
 xdotool key alt+f x
-sleep 0.5
+# The keys are handled in order: once the About window of the next ones shows, those before it were.
+xdotool key alt+h a
+about=$(wait_window '^About Vantrel$') || fail "Help > About did not open after Alt+F4 and File > Exit"
 alive || fail "Alt+F4 or File > Exit ended the program"
 xdotool search --onlyvisible --name '^Vantrel Server' >/dev/null || fail "the main window was closed"
+xdotool windowfocus --sync "$about"
+xdotool key Return
+for _ in $(seq 100); do xdotool search --onlyvisible --name '^About Vantrel$' >/dev/null || break; sleep 0.05; done
 
 "$WMCLOSE" "$WINDOW"
 for _ in $(seq 100); do alive || break; sleep 0.05; done

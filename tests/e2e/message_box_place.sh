@@ -28,13 +28,16 @@ outer_center() {
 }
 
 # Box $1 (named $2 in messages) is centred on the screen, within the rounding of halves.
+# The window manager may still be settling the frame: the place is looked at until it is right.
 expect_screen_centred() {
-    local x y
-    sleep 0.2 # the window manager may still be settling the frame
-    read -r x y < <(outer_center "$1")
-    [ $((x - screen_width / 2)) -ge -2 ] && [ $((x - screen_width / 2)) -le 2 ] &&
-        [ $((y - screen_height / 2)) -ge -2 ] && [ $((y - screen_height / 2)) -le 2 ] ||
-        fail "$2 is centred at $x,$y, not on the screen's centre $((screen_width / 2)),$((screen_height / 2))"
+    local x y _
+    for _ in $(seq 100); do
+        read -r x y < <(outer_center "$1")
+        [ $((x - screen_width / 2)) -ge -2 ] && [ $((x - screen_width / 2)) -le 2 ] &&
+            [ $((y - screen_height / 2)) -ge -2 ] && [ $((y - screen_height / 2)) -le 2 ] && return 0
+        sleep 0.05
+    done
+    fail "$2 is centred at $x,$y, not on the screen's centre $((screen_width / 2)),$((screen_height / 2))"
 }
 
 close_box() {

@@ -24,16 +24,14 @@ read -r width height < <(xdotool getwindowgeometry --shell "$WINDOW" | awk -F= '
 xdotool windowfocus --sync "$WINDOW"
 xdotool mousemove --window "$WINDOW" $((width / 2)) $((height - 40)) click 1
 xdotool key ctrl+a ctrl+c
-sleep 0.3
-log=$(timeout 5 xclip -selection clipboard -o) || fail "nothing could be read from the clipboard"
 expected=$'Connection from localhost - 127.0.0.1\nSending data to localhost - 127.0.0.1\nDisconnected from localhost - 127.0.0.1'
-[ "$log" = "$expected" ] || fail "the log copied reads '$log'"
+log=$(clipboard_becomes "$expected") || fail "the log copied reads '$log'"
 
 # A client that reads nothing for a while, so that most of the file stays behind in the program.
 ( timeout 30 socat -u "TCP:127.0.0.1:$port" STDOUT | { sleep 3; cat >"$WORK/partial"; } ) &
 client=$!
 PIDS+=("$client")
-sleep 0.3
+wait_accepted "$port" 1 || fail "the reading client was not accepted"
 "$WMCLOSE" "$WINDOW"
 for _ in $(seq 200); do alive || break; sleep 0.05; done
 alive && fail "a close request during the pause did not end the program"

@@ -19,7 +19,7 @@ xdotool windowfocus --sync "$WINDOW"
 timeout 10 socat -u "TCP:127.0.0.1:$port" "CREATE:$WORK/paused" &
 client=$!
 PIDS+=("$client")
-sleep 0.4
+wait_accepted "$port" 1 || fail "the client on port $port was not accepted"
 xdotool key alt+s
 wait "$client" || fail "the client in the pause did not end in order"
 [ "$(stat -c %s "$WORK/paused")" -eq 0 ] || fail "Stop by Alt+S during the pause let $(stat -c %s "$WORK/paused") bytes through"
@@ -30,12 +30,10 @@ alive || fail "the program died"
 read -r width height < <(xdotool getwindowgeometry --shell "$WINDOW" | awk -F= '/WIDTH/ {w = $2} /HEIGHT/ {h = $2} END {print w, h}')
 xdotool mousemove --window "$WINDOW" $((width / 2)) $((height - 40)) click 1
 xdotool key ctrl+a ctrl+c
-sleep 0.3
-log=$(timeout 5 xclip -selection clipboard -o) || fail "nothing could be read from the clipboard"
 peer="localhost - 127.0.0.1"
 expected="Connection from $peer"$'\n'"Sending data to $peer"$'\n'"Disconnected from $peer"
 expected+=$'\n'"Connection from $peer"$'\n'"Sending data to $peer"
-[ "$log" = "$expected" ] || fail "the log copied reads '$log'"
+log=$(clipboard_becomes "$expected") || fail "the log copied reads '$log'"
 
 # From the log, Tab reaches the button; Enter presses it. The dialog is left with Cancel.
 xdotool key Tab Return

@@ -1,4 +1,4 @@
-#include "Beep.h"
+#include "BeepCounter.h"
 #include "SpinEdit.h"
 #include "SpinEditValue.h"
 #include "TestMain.h"
@@ -141,21 +141,21 @@ void SpinEditTest::typedCharacters() {
     QFETCH(QString, text);
     QFETCH(int, beeps);
 
-    const int before = MessageBeepCount();
+    const TBeepCounter counter;
     QTest::keyClicks(field_, keys);
     QCOMPARE(field_->text(), text);
-    QCOMPARE(MessageBeepCount() - before, beeps);
+    QCOMPARE(counter.Beeps(), beeps);
 }
 
 // Backspace and the clipboard keys are control characters, so they pass; pasting is not filtered.
 void SpinEditTest::pastedTextIsTakenAsIs() {
     QApplication::clipboard()->setText(QStringLiteral("x5"));
-    const int before = MessageBeepCount();
+    const TBeepCounter counter;
     QTest::keyClick(field_, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(field_->text(), QStringLiteral("x5"));
     QTest::keyClick(field_, Qt::Key_Backspace);
     QCOMPARE(field_->text(), QStringLiteral("x"));
-    QCOMPARE(MessageBeepCount(), before);
+    QCOMPARE(counter.Beeps(), 0);
 }
 
 void SpinEditTest::stepping_data() {

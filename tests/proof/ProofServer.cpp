@@ -26,7 +26,9 @@ TProofServer::TProofServer()
     // Each line is added by one edit of the document.
     QObject::connect(form_->mmStatus->document(), &QTextDocument::contentsChange,
                      [this](int, int, int added) {
-                         if (added > 0) logTimes_.push_back(std::chrono::steady_clock::now());
+                         if (added == 0) return;
+                         logTimes_.push_back(std::chrono::steady_clock::now());
+                         logPauses_.push_back(pauses_.Pauses());
                      });
     Application->ForgetClosedBoxes(); // each case's failures are its own
     form_->show();

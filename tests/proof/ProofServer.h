@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ModalAnswerer.h"
+#include "PauseWatch.h"
 #include "TestClient.h"
 #include "fVantrelSrv.h"
 
@@ -37,6 +38,10 @@ public:
     QString LogLine(int index) const;
     /// When each line of the log was added.
     const std::vector<std::chrono::steady_clock::time_point>& LogTimes() const { return logTimes_; }
+    /// How many pauses had begun when each line of the log was added.
+    const std::vector<int>& LogPauses() const { return logPauses_; }
+    /// The program's pauses, counted from the start.
+    TPauseWatch& Pauses() { return pauses_; }
 
     /// While held, error boxes are recorded but left open, so that they nest as a user who does
     /// not answer them would let them; releasing closes every open one, innermost first, and
@@ -53,6 +58,7 @@ public:
 private:
     void Answer(QWidget* modal);
 
+    TPauseWatch pauses_; // before the window, which pauses in its handlers
     std::unique_ptr<TForm1> form_;
     ModalAnswerer user_;
     bool holdBoxes_ = false;
@@ -60,6 +66,7 @@ private:
     int port_ = 0;
     QString file_;
     std::vector<std::chrono::steady_clock::time_point> logTimes_;
+    std::vector<int> logPauses_;
 };
 
 /// Serves one client that reads everything: waits for its three log lines and checks that it got

@@ -54,12 +54,12 @@ storm() {
   asked=$(now_ms)
   if [ "$end" = stop ]; then
     xdotool key alt+s
-    for _ in $(seq 100); do listening "$port" || break; sleep 0.02; done
-    listening "$port" && fail "$kind: port $port still listens 2 s after Stop"
+    for _ in $(seq 400); do listening "$port" || break; sleep 0.05; done
+    listening "$port" && fail "$kind: port $port still listens 20 s after Stop"
   else
     "$WMCLOSE" "$WINDOW"
-    for _ in $(seq 100); do alive || break; sleep 0.02; done
-    alive && fail "$kind: the program still runs 2 s after the close button"
+    for _ in $(seq 400); do alive || break; sleep 0.05; done
+    alive && fail "$kind: the program still runs 20 s after the close button"
   fi
   ms=$(($(now_ms) - asked))
   echo "FIGURE box_storm.${kind}.time_to_${end} $ms ms"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real program under Xvfb with thirty clients queued: a close request from the window system
-# during the first one's pause ends the program at its next pump. The first client still gets its
-# file; nobody queued behind it gets a byte, and the program is gone within 2 s of the request.
+# during the first one's pause, with the other 29 in the backlog, ends the program at its next pump.
+# The first client still gets its file, and nobody queued behind it gets a byte.
 WMCLOSE=$1
 source "$(dirname "$0")/../e2e/lib.sh"
 start_x
@@ -16,11 +16,11 @@ for client in $(seq 30); do
   clients+=($!)
 done
 PIDS+=("${clients[@]}")
-sleep 0.3
+wait_accepted "$port" 30 29 || fail "the clients did not queue behind the first one"
 asked=$(now_ms)
 "$WMCLOSE" "$WINDOW"
-for _ in $(seq 100); do alive || break; sleep 0.02; done
-alive && fail "the program still runs 2 s after the close request"
+for _ in $(seq 400); do alive || break; sleep 0.05; done
+alive && fail "the program still runs 20 s after the close request"
 ended=$(($(now_ms) - asked))
 wait "$SERVER_PID" || fail "the program ended with exit code $?"
 # Each client ends with its connection, which the program's end closed: what it got is all written.

@@ -31,9 +31,12 @@ told "$port"
 # Once per Start: a second client waits too, and nothing more is shown while the user watches.
 timeout 30 "${TCP_READER[@]}" "$port" >"$WORK/second" 2>/dev/null &
 PIDS+=($!)
-sleep 1.5
-[ "$(boxes)" -eq 0 ] || fail "a second box in the same Start"
-[ "$(ss -Htn state established "dport = :$port" | wc -l)" -eq 2 ] || fail "the two clients do not wait"
+wait_accepted "$port" 2 2 || fail "the two clients do not wait in the backlog"
+for _ in $(seq 15); do # the user watches for 1.5 s
+  [ "$(boxes)" -eq 0 ] || fail "a second box in the same Start"
+  sleep 0.1
+done
+[ "$(backlog "$port")" -eq 2 ] || fail "the two clients do not wait any more"
 [ -s "$WORK/received.$port" ] || [ -s "$WORK/second" ] && fail "a client got bytes at a table of 24"
 
 # Stop, and a new Start tells it again.

@@ -107,6 +107,7 @@ private slots:
                 QSKIP("cannot drop the right to read any file");
         }
 
+        const int pausesBefore = server.Pauses().Pauses();
         TCrowd refused({server.Client()});
         QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), 1, 20000);
         const ClientResult result = refused.Results()[0];
@@ -117,7 +118,7 @@ private slots:
         const double refusedMs = MillisecondsBetween(result.connectedAt, result.endAt);
         Figure("bad_files." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".refused_after",
                refusedMs, "ms");
-        QVERIFY(refusedMs < 1000); // no pause for a client that cannot be served
+        QCOMPARE(server.Pauses().Pauses(), pausesBefore); // no pause for a client that cannot be served
         QCOMPARE(server.LogLines(), 0);
         QCOMPARE(server.Form().Label1->Caption(), QStringLiteral("Disconected"));
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);

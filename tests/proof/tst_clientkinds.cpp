@@ -4,6 +4,7 @@
 #include "Figures.h"
 #include "ProofFiles.h"
 #include "ProofServer.h"
+#include "SocketProbes.h"
 #include "TestMain.h"
 
 #include <QTemporaryDir>
@@ -19,6 +20,14 @@ constexpr int64_t kSlowFile = 1 << 20;
 // Far more than the loopback buffers hold, so that the server closes while the talking client's
 // bytes still arrive unread.
 constexpr int64_t kTalkFile = 16 << 20;
+
+/// When the log last announced a connection.
+ClientResult::Clock::time_point LastAnnouncement(const TProofServer& server) {
+    for (int line = server.LogLines() - 1; line >= 0; --line)
+        if (server.LogLine(line).startsWith(QStringLiteral("Connection from ")))
+            return server.LogTimes()[line];
+    return {};
+}
 
 } // namespace
 
@@ -44,6 +53,8 @@ private slots:
             plans.back().bytesPerSecond = kSlowRate;
         }
         plans.push_back(server.Client(Mode::ReadAll, timeout));
+        // All of them are there before the first pause ends, so that every connect handling nests.
+        server.Pauses().AtNextPause([&] { QVERIFY(BacklogReaches(server.Port(), int(plans.size()) - 1)); });
         TCrowd crowd(plans);
         QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), 3 * (kSlowReaders + 1),
                                   static_cast<int>(timeout.count()));
@@ -56,10 +67,10 @@ private slots:
         Figure("clients.fast_reader_end", fastEndMs, "ms");
         Figure("clients.fast_reader_first_byte", MillisecondsBetween(crowd.Started(), fast.firstByteAt),
                "ms");
-        const double fastBound = ServingBoundMs(int(plans.size()), loadMs);
-        Figure("clients.fast_reader_bound", fastBound, "ms");
-        // Every client's pause comes before the fast one's bytes; its transfer itself waits for nobody.
-        QVERIFY(fastEndMs <= fastBound);
+        Figure("clients.fast_reader_bound", ServingBoundMs(int(plans.size()), loadMs), "ms");
+        // Every client's pause comes before the fast one's bytes; its transfer itself waits for
+        // nobody: it ends before any slow one does.
+        QVERIFY(fast.firstByteAt > LastAnnouncement(server));
         for (int reader = 0; reader < kSlowReaders; ++reader) {
             const ClientResult& slow = results[reader];
             const double readMs = MillisecondsBetween(slow.firstByteAt, slow.endAt);

@@ -7,6 +7,7 @@
 #include "ProofFiles.h"
 #include "ProofServer.h"
 #include "ServerSocket.h"
+#include "SocketProbes.h"
 #include "TestMain.h"
 
 #include <QFile>
@@ -61,7 +62,8 @@ class ProofSharedCopy : public QObject {
         slow.bytesPerSecond = 1 << 20;
         auto crowd = std::make_unique<TCrowd>(std::vector<ClientPlan>(kHolders, slow));
         [&] { QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000); }();
-        QTest::qWait(300); // the hand-overs follow the last line at once
+        // The hand-overs follow the last line at once, and each leaves bytes the slow reader has yet to take.
+        [&] { QTRY_COMPARE_WITH_TIMEOUT(SendingConnections(server.Port()), kHolders, 30000); }();
         const int64_t held = HeapInUse() - mark.heap;
         Figure(name + ".heap_growth_while_held", held / double(kMiB), "MiB");
         [&] {

@@ -34,20 +34,20 @@ ended_with() {
   : >"$WORK/server.log"
 }
 
+# Starts serving on a new port, PORT, and has three clients connect to it.
 serve_some() {
-  local port
-  port=$(free_port)
-  start_serving "$port" "$WORK/test.bin"
+  PORT=$(free_port)
+  start_serving "$PORT" "$WORK/test.bin"
   for client in 1 2 3; do
-    timeout 20 "${TCP_READER[@]}" "$port" >"$WORK/received.$client" 2>/dev/null &
+    timeout 20 "${TCP_READER[@]}" "$PORT" >"$WORK/received.$client" 2>/dev/null &
     PIDS+=($!)
   done
 }
 
-# The X server killed while three clients wait to be served.
+# The X server killed while three clients wait to be served: the first in its pause, two in the backlog.
 run_server
 serve_some
-sleep 1.2
+wait_accepted "$PORT" 3 2 || fail "the clients did not queue behind the first one"
 kill "$XVFB_PID"
 ended_with 'status == 1' "The X11 connection broke" "X server gone while serving"
 

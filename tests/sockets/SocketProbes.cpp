@@ -3,6 +3,16 @@
 #include <QDir>
 #include <QFile>
 
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
 int ServerSideOf(int clientPort) {
     for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
         const int fd = entry.toInt();
@@ -25,6 +35,52 @@ bool TimeWaitOn(int port) {
         if (fields.size() > 3 && fields[1].endsWith(local) && fields[3] == "06") return true;
     }
     return false;
+}
+
+namespace {
+/// This process's sockets whose local end is at `port`: its listener there and the connections
+/// that listener accepted.
+std::vector<int> SocketsAt(int port) {
+    std::vector<int> sockets;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        if (PortOf(entry.toInt(), ::getsockname) == port) sockets.push_back(entry.toInt());
+    return sockets;
+}
+
+bool IsListener(int fd) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening;
+}
+} // namespace
+
+int BacklogLength(int port) {
+    for (const int fd : SocketsAt(port)) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        // A listener's unacknowledged count is the number of connections waiting for their accept.
+        if (IsListener(fd) && ::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &length) == 0)
+            return static_cast<int>(info.tcpi_unacked);
+    }
+    return -1;
+}
+
+int SendingConnections(int port) {
+    int sending = 0;
+    for (const int fd : SocketsAt(port)) {
+        int queued = 0;
+        sending += !IsListener(fd) && ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;
+    }
+    return sending;
+}
+
+bool BacklogReaches(int port, int length) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (BacklogLength(port) < length) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 bool OnlyLoopback() {

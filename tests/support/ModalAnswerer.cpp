@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTest>
 
 ModalAnswerer::ModalAnswerer(Answer answer) : answer_(std::move(answer)) {
     qApp->installEventFilter(this);
@@ -38,14 +39,21 @@ void ModalAnswerer::Poll() {
     if (!modal || !modal->isVisible() || answered_.contains(modal)) return;
     answered_.append(modal);
     Record(modal);
+    if (!answer_) return Dismiss(modal);
+    const QPointer<QWidget> answered(modal);
+    answer_(modal);
+    // A check that failed in the answer left it before the window was closed: the code under test
+    // would wait in its loop until the test's time limit, instead of going on to fail at once.
+    if (answered && answered->isVisible() && QTest::currentTestFailed()) Dismiss(answered);
+}
+
+void ModalAnswerer::Dismiss(QWidget* modal) {
     auto* box = qobject_cast<QMessageBox*>(modal);
-    if (answer_) {
-        answer_(modal);
-    } else if (box && box->button(QMessageBox::Ok)) {
+    if (box && box->button(QMessageBox::Ok)) {
         box->button(QMessageBox::Ok)->click();
-    } else if (box) {
-        box->close();
-    } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+    } else if (auto* dialog = qobject_cast<QDialog*>(modal); dialog && !box) {
         dialog->reject();
+    } else {
+        modal->close();
     }
 }

@@ -12,8 +12,9 @@ class QWidget;
 /// Answers the program's modal windows the way a user would, while the code under test waits in
 /// their loops: every modal window that appears is recorded once (name, title and text) as it is
 /// shown, and handed once to `answer` from its loop, which by default presses a message box's OK or
-/// rejects a dialog. Recording at the show sees every window, also one that the loop under test
-/// closes before the answerer's next look.
+/// rejects a dialog. When a check in `answer` fails, the window is closed that way after it, so that
+/// a failing test ends at once. Recording at the show sees every window, also one that the loop
+/// under test closes before the answerer's next look.
 class ModalAnswerer : public QObject {
 public:
     using Answer = std::function<void(QWidget* modal)>;
@@ -33,6 +34,7 @@ protected:
 private:
     void Record(QWidget* modal);
     void Poll();
+    static void Dismiss(QWidget* modal);
 
     Answer answer_;
     QTimer timer_;
