@@ -6,6 +6,8 @@
 //   socket_throughput FILE [ROUNDS] [IDLE-SECONDS]
 #include "Application.h"
 #include "BorrowedStream.h"
+#include "DescriptorLimit.h"
+#include "LingeringTalkers.h"
 #include "MemoryStream.h"
 #include "ReferenceServers.h"
 #include "ServerSocket.h"
@@ -71,6 +73,24 @@ void IdleListener(int seconds) {
                 after.ru_nvcsw - before.ru_nvcsw);
 }
 
+/// The lingering close's work per talk among many lingering talkers against a few, in alternating
+/// rounds at the same rate of talks: constant work per event keeps the ratio near 1.
+void LingeringTalkers(int rounds) {
+    constexpr int kFew = 20, kMany = 2000, kTalksPerSecond = 20000;
+    constexpr double kSeconds = 3;
+    std::vector<double> few, many;
+    for (int round = 0; round < rounds; ++round) {
+        const bool manyFirst = round % 2 == 1;
+        const TTalkCost first = MeasureLingeringTalkers(manyFirst ? kMany : kFew, kTalksPerSecond, kSeconds);
+        const TTalkCost second = MeasureLingeringTalkers(manyFirst ? kFew : kMany, kTalksPerSecond, kSeconds);
+        few.push_back((manyFirst ? second : first).cpuMicrosecondsPerTalk);
+        many.push_back((manyFirst ? first : second).cpuMicrosecondsPerTalk);
+        std::printf("lingering talkers, round %d: %.2f CPU us a talk among %d, %.2f among %d\n", round + 1,
+                    few.back(), kFew, many.back(), kMany);
+    }
+    VerdictAtMost("CPU a talk, 2000 lingering / 20", MedianRatio(many, few), "", 1.5);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -84,6 +104,7 @@ int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     TApplication application(qtArgc, argv);
+    RaiseDescriptorLimit(); // the talkers' ends and the server's, in one process
 
     TMemoryStream file;
     file.LoadFromFile(QString::fromStdString(path));
@@ -133,6 +154,7 @@ int main(int argc, char* argv[]) {
     VerdictAtMost("last byte to end, layer", Median(endGap["layer"]) * 1e3, "ms", 1);
     std::printf("  %-34s %9.2f   (the reference servers against each other)\n", "throughput bare/socat",
                 MedianRatio(throughput["bare"], throughput["socat"]));
+    LingeringTalkers(rounds);
     IdleListener(idleSeconds);
     return 0;
 }

@@ -108,12 +108,18 @@ void TCustomWinSocket::SendRun() {
         const int64_t count = stream_->Lend(piece, kPieceSize);
         if (count <= 0) return Disconnect();
         const TSent sent = SendPiece(socket_.Get(), piece, count);
-        if (sent.error == EAGAIN) return SetInterest(interest_ | pmOutput);
+        if (sent.error == EAGAIN) return WaitForSpace();
         if (sent.error) return SendFailed(sent.error);
         stream_->SetPosition(start + sent.bytes);
         if (pieces % kPiecesPerLook == 0 && std::chrono::steady_clock::now() >= sliceEnd)
             return loop_.PostAfterPending(this, TNotificationKind::Write);
     }
+}
+
+/// The send queue is full: the watch, which looks at it only while it holds bytes, learns so.
+void TCustomWinSocket::WaitForSpace() {
+    stall_.Queued();
+    SetInterest(interest_ | pmOutput);
 }
 
 void TCustomWinSocket::SendFailed(int error) {

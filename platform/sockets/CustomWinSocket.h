@@ -3,8 +3,8 @@
 #include "FileDescriptor.h"
 #include "NotificationTarget.h"
 #include "Poller.h"
+#include "ProgressWatch.h"
 #include "SocketEvents.h"
-#include "StallWatch.h"
 #include "Stream.h"
 
 #include <QString>
@@ -58,11 +58,11 @@ public:
     /// whether it was taken.
     /// A send failing other than by would-block or a reset closes by the close sequence and then
     /// raises EAbort, which ends the calling handler silently. A client that takes no byte for
-    /// TStallWatch::Limit() while bytes remain fails the same way, from a timer, and is then closed
-    /// abortively, so that the kernel frees what it holds for it at once. A reset is reported later,
-    /// by the queue, as the asynchronous error a close notification carries; the connection keeps
-    /// its place until its owner closes it, but its descriptor and the stream go when the reset is
-    /// seen.
+    /// TProgressWatch::StallLimit() while bytes remain fails the same way, from a timer, and is then
+    /// closed abortively, so that the kernel frees what it holds for it at once. A reset is reported
+    /// later, by the queue, as the asynchronous error a close notification carries; the connection
+    /// keeps its place until its owner closes it, but its descriptor and the stream go when the reset
+    /// is seen.
     bool SendStreamThenDrop(std::unique_ptr<TStream> stream);
 
     /// Still open: neither closed by the close sequence nor released.
@@ -84,6 +84,7 @@ private:
     void Ready(int fd, uint32_t mask) override;
     void SetInterest(uint32_t interest);
     void SendRun();
+    void WaitForSpace();
     void SendFailed(int error);
     void TransportFailed(int error);
     void RaiseAsyncError(TErrorEvent event, int code);
@@ -103,5 +104,5 @@ private:
     bool failureNoticed_ = false; // a transport failure has been reported or queued
     bool released_ = false;       // the transport was let go after a reset, before the report
     bool abortive_ = false;       // the transfer was given up on: no lingering close
-    TStallWatch stall_{[this] { TransferStalled(); }};
+    TProgressWatch stall_{[this] { TransferStalled(); }};
 };

@@ -12,12 +12,12 @@
 #include "DescriptorLimit.h"
 #include "Figures.h"
 #include "LoweredLimit.h"
+#include "ProgressWatch.h"
 #include "ProofFiles.h"
 #include "ProofServer.h"
 #include "ServerSocket.h"
 #include "SocketProbes.h"
 #include "StackBudget.h"
-#include "StallWatch.h"
 #include "TestNameServer.h"
 
 #include <QApplication>
@@ -424,8 +424,8 @@ class ProofHostile : public QObject {
         ServeOneReader(server, made.size, made.digest); // with the resets still in their places
     }
 
-    // A reader that talks and reads nothing for longer than the lingering close's total limit, and
-    // one that trickles a byte every 0.2 s while reading slowly: both take every byte.
+    // A reader that talks and reads nothing for 35 s, within the stall limit though its talk is no
+    // progress, and one that trickles a byte every 0.2 s while reading slowly: both take every byte.
     void SlowTalkers(TProofServer& server, const TCase& made) {
         ClientPlan silent = server.Client(Mode::Talker, 180s);
         silent.bytes = 64 << 10;
@@ -523,8 +523,8 @@ class ProofHostile : public QObject {
     // disconnect line and a reset, and nothing of it is held: no descriptor lingers, no copy stays.
     void StalledReaders(TProofServer& server, const TCase& made, int readers, std::chrono::seconds limit,
                         QByteArray tag) {
-        TStallWatch::SetLimit(limit);
-        const auto restore = qScopeGuard([] { TStallWatch::SetLimit(TSendProgress::kStallLimit); });
+        TProgressWatch::SetStallLimit(limit);
+        const auto restore = qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
         const TMark listening;
         // Served one after another, a pause each; they read only long after the limit.
         const auto silence = std::chrono::seconds(readers + 2) + limit + 10s;
@@ -776,7 +776,8 @@ private slots:
             break;
         case Hostile::StalledAtTheRealLimit:
             StalledReaders(server, made, 2,
-                           std::chrono::duration_cast<std::chrono::seconds>(TSendProgress::kStallLimit), tag);
+                           std::chrono::duration_cast<std::chrono::seconds>(TProgressWatch::kStallLimit),
+                           tag);
             break;
         case Hostile::ResetsGiveBack:
             ResetsInSmallTable(server, made, 4, 60, tag);

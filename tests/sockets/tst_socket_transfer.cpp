@@ -5,9 +5,9 @@
 // takes them slowly never.
 #include "LingeringClose.h"
 #include "LoopbackPeer.h"
+#include "ProgressWatch.h"
 #include "ServerSocket.h"
 #include "SocketProbes.h"
-#include "StallWatch.h"
 #include "TestClient.h"
 #include "TestMain.h"
 #include "WatchedStream.h"
@@ -239,6 +239,36 @@ private slots:
                                   (TLingeringClose::kQuietLimit + std::chrono::seconds(2)).count());
     }
 
+    // A client that talks on and never closes goes after the stall limit, whether it took every byte
+    // or a small window keeps the tail in the kernel's queue: talking keeps the quiet limit from
+    // ever falling due.
+    void lingeringTalkerGoesAfterTheStallLimit_data() {
+        QTest::addColumn<bool>("reads");
+        QTest::newRow("took every byte") << true;
+        QTest::newRow("reads nothing") << false;
+    }
+    void lingeringTalkerGoesAfterTheStallLimit() {
+        QFETCH(bool, reads);
+        constexpr qsizetype kQueuedWhole = 64 * 1024; // the transfer ends with every byte queued
+        TProgressWatch::SetStallLimit(kShortStall);
+        const auto restore = qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
+        TTransferRig rig(kQueuedWhole);
+        auto& [file, freed, server, log] = rig;
+        const int listening = OpenDescriptorCount();
+        TLoopbackPeer peer(server.Port(), QStringLiteral("127.0.0.1"), reads ? 0 : 16 * 1024);
+        QTimer talker;
+        QObject::connect(&talker, &QTimer::timeout, [&] {
+            peer.Send("more");
+            if (reads) peer.ReadAvailable();
+        });
+        talker.start(100);
+        QTRY_VERIFY_WITH_TIMEOUT(freed, 30000);
+        QTRY_COMPARE(server.ActiveConnections(), 0);
+        QCOMPARE(log.filter(QStringLiteral("error")), QStringList()); // the transfer ended, it did not stall
+        QTRY_COMPARE_WITH_TIMEOUT(OpenDescriptorCount(), listening + 1, 10 * kShortStall.count());
+        if (reads) QCOMPARE(peer.Received(), PatternBytes(kQueuedWhole));
+    }
+
     // A client with a small window that stops reading: after the limit without progress the
     // transfer fails as a send does (the error handler, the disconnect event, the copy freed) and
     // the connection is reset, so that no lingering descriptor holds the queue. One that reads a
@@ -251,8 +281,8 @@ private slots:
     }
     void stalledReaderIsLetGoSlowOneNever() {
         QFETCH(int, slowForMs);
-        TStallWatch::SetLimit(kShortStall);
-        const auto restore = qScopeGuard([] { TStallWatch::SetLimit(TSendProgress::kStallLimit); });
+        TProgressWatch::SetStallLimit(kShortStall);
+        const auto restore = qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
         TTransferRig rig(kFileSize);
         auto& [file, freed, server, log] = rig;
         const int listening = OpenDescriptorCount();
