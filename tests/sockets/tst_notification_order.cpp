@@ -27,7 +27,15 @@ QStringList Steps(const char* steps) {
 class TestNotificationOrder : public QObject {
     Q_OBJECT
 public:
-    enum Twist { Plain, PeerClosesInPause, DisconnectPumps, StopInWrite, StopClickedInPause, SecondPeer };
+    enum Twist {
+        Plain,
+        PeerClosesInPause,
+        DisconnectPumps,
+        StopInWrite,
+        StopInDisconnect,
+        StopClickedInPause,
+        SecondPeer
+    };
     Q_ENUM(Twist)
 
 private slots:
@@ -55,6 +63,10 @@ private slots:
         QTest::newRow("stop in the write handler")
             << 1000 << StopInWrite
             << Steps("A connect; A announce 127.0.0.1; A write; A pumped gone; A not handed");
+        QTest::newRow("stop in the disconnect handler releases the connection inside it")
+            << 1000 << StopInDisconnect
+            << Steps("A connect; A announce 127.0.0.1; A write; A pumped; "
+                     "A disconnect 127.0.0.1 open live=1; A handed gone");
         QTest::newRow("stop clicked during the pause waits for the write notification")
             << 1000 << StopClickedInPause
             << Steps("A connect; A announce 127.0.0.1; A write; click; A pumped gone; A not handed");
@@ -107,8 +119,8 @@ private slots:
                 return;
             }
             client->SendStreamThenDrop(std::move(copy));
-            QVERIFY(client); // the release waits for the queue
-            log << who + (client->Connected() ? " handed open" : " handed closed");
+            // Unless the disconnect handler stopped the listener, the release waits for the queue.
+            log << who + (!client ? " handed gone" : client->Connected() ? " handed open" : " handed closed");
         };
         server.OnClientWrite = [&](QObject*, TCustomWinSocket* socket) {
             log << names[socket] + " write";
@@ -119,6 +131,7 @@ private slots:
             log << QStringLiteral("%1 disconnect %2 %3 live=%4")
                        .arg(who, socket->RemoteAddress(), socket->Connected() ? "open" : "closed")
                        .arg(server.ActiveConnections());
+            if (twist == StopInDisconnect) server.SetActive(false);
             if (twist != DisconnectPumps) return;
             const QPointer<TCustomWinSocket> client(socket);
             for (int round = 0; round < 2; ++round) {
