@@ -54,8 +54,10 @@ ended_with 'status == 1' "The X11 connection broke" "X server gone while serving
 # The same with stderr a pipe whose reader has gone: writing the reason must not end the program first.
 mkfifo "$WORK/gone"
 (exec 3<"$WORK/gone") &
+reader=$!
+PIDS+=("$reader")
 run_server "exec 2>\"$WORK/gone\""
-sleep 0.5
+wait "$reader" # the pipe's only reader has gone once it has opened it
 kill "$XVFB_PID"
 ended_with 'status == 1' "" "X server gone, stderr a broken pipe"
 

@@ -311,7 +311,8 @@ private slots:
         server->SetActive(true);
         TLoopbackPeer peer(server->Port(), QStringLiteral("127.0.0.1"), 16 * 1024);
         QTRY_VERIFY((peer.ReadAvailable(64 * 1024), peer.Received().size() == 64 * 1024));
-        QTest::qWait(20); // the transfer now waits for space
+        // The peer has stopped reading: the transfer's bytes wait in the kernel for it.
+        QTRY_VERIFY(SendingConnections(server->Port()) == 1);
 
         QVERIFY(!freed);
         if (destroy)
