@@ -8,10 +8,10 @@ export HOME="$WORK/home" XDG_CONFIG_HOME="$WORK/home/.config" XDG_CACHE_HOME="$W
 export XDG_DATA_HOME="$WORK/home/.local/share" XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 PIDS=()
+source "$(dirname "${BASH_SOURCE[0]}")/../support/started.sh"
 cleanup() {
-  for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; done
   # Until they have ended, they may still write into the folder.
-  for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null || true; done
+  end_started PIDS
   rm -rf "$WORK"
 }
 trap cleanup EXIT

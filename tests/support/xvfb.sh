@@ -7,6 +7,8 @@
 # number; one that ends or stays silent is reported with its log and the X sockets of the machine,
 # and started once more.
 
+source "$(dirname "${BASH_SOURCE[0]}")/started.sh"
+
 # xvfb_start FOLDER SCREEN PIDS-ARRAY: logs into FOLDER/xvfb.log, appends the server's PID to the
 # named array as soon as it runs, and sets XVFB_DISPLAY (":N"). Returns 1 after three failed starts.
 xvfb_start() {
@@ -23,8 +25,9 @@ xvfb_start() {
       sed 's/^/  xvfb.log: /' "$folder/xvfb.log"
       echo "  X sockets: $(ls /tmp/.X11-unix 2>/dev/null | tr '\n' ' ')"
     } >&2
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
+    local silent=("$pid")
+    end_started silent
+    unset 'xvfb_pids[-1]'
   done
   return 1
 }
