@@ -13,12 +13,27 @@
 #include <thread>
 #include <vector>
 
+namespace {
+/// This process's sockets whose end that `name` gives is at `port`: with ::getsockname, its listener
+/// there and the connections that listener accepted; with ::getpeername, its ends of connections
+/// from that port.
+std::vector<int> SocketsWith(int (*name)(int, sockaddr*, socklen_t*), int port) {
+    std::vector<int> sockets;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
+        if (PortOf(entry.toInt(), name) == port) sockets.push_back(entry.toInt());
+    return sockets;
+}
+
+bool IsListener(int fd) {
+    int listening = 0;
+    socklen_t length = sizeof listening;
+    return ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening;
+}
+} // namespace
+
 int ServerSideOf(int clientPort) {
-    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
-        const int fd = entry.toInt();
-        if (PortOf(fd, ::getpeername) == clientPort) return fd;
-    }
-    return -1;
+    const std::vector<int> sockets = SocketsWith(::getpeername, clientPort);
+    return sockets.empty() ? -1 : sockets.front();
 }
 
 int UnprivilegedPortStart() {
@@ -37,25 +52,8 @@ bool TimeWaitOn(int port) {
     return false;
 }
 
-namespace {
-/// This process's sockets whose local end is at `port`: its listener there and the connections
-/// that listener accepted.
-std::vector<int> SocketsAt(int port) {
-    std::vector<int> sockets;
-    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System))
-        if (PortOf(entry.toInt(), ::getsockname) == port) sockets.push_back(entry.toInt());
-    return sockets;
-}
-
-bool IsListener(int fd) {
-    int listening = 0;
-    socklen_t length = sizeof listening;
-    return ::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) == 0 && listening;
-}
-} // namespace
-
 int BacklogLength(int port) {
-    for (const int fd : SocketsAt(port)) {
+    for (const int fd : SocketsWith(::getsockname, port)) {
         tcp_info info{};
         socklen_t length = sizeof info;
         // A listener's unacknowledged count is the number of connections waiting for their accept.
@@ -67,7 +65,7 @@ int BacklogLength(int port) {
 
 int SendingConnections(int port) {
     int sending = 0;
-    for (const int fd : SocketsAt(port)) {
+    for (const int fd : SocketsWith(::getsockname, port)) {
         int queued = 0;
         sending += !IsListener(fd) && ::ioctl(fd, SIOCOUTQ, &queued) == 0 && queued > 0;
     }
