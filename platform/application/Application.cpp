@@ -3,7 +3,6 @@
 #include "DesktopIdentity.h"
 #include "ErrorBox.h"
 #include "FailureMessage.h"
-#include "MessageSource.h"
 #include "StackBudget.h"
 
 #include <QCloseEvent>
@@ -46,6 +45,7 @@ void KeepNoSettings() {
 TApplication::TApplication(int& argc, char** argv)
     : qt_(argc, argv), nestingBound_(NestingBoundFor(MainStackBytes())) {
     Application = this;
+    SocketHost = this;
     QApplication::setQuitOnLastWindowClosed(false);
     KeepNoSettings();
     qt_.installEventFilter(&accessKeys_);
@@ -55,6 +55,7 @@ TApplication::TApplication(int& argc, char** argv)
 TApplication::~TApplication() {
     forms_.clear();
     HelpCommand(HELP_QUIT, 0);
+    SocketHost = nullptr;
     Application = nullptr;
 }
 

@@ -5,6 +5,7 @@
 #include "HelpViewer.h"
 #include "ModalWindows.h"
 #include "NestingLevel.h"
+#include "SocketHost.h"
 
 #include <QApplication>
 #include <QString>
@@ -14,15 +15,13 @@
 #include <memory>
 #include <vector>
 
-class TMessageSource;
-
 /// Help commands understood by HelpCommand.
 constexpr int HELP_QUIT = 2;
 constexpr int HELP_CONTENTS = 3;
 
 /// The application object: title, help, the forms it owns, the message loop and the default error box.
-/// Exactly one exists; `Application` points to it while it lives.
-class TApplication {
+/// Exactly one exists; `Application` points to it while it lives, and it is the socket layer's host.
+class TApplication final : public TSocketHost {
 public:
     TApplication(int& argc, char** argv);
     ~TApplication();
@@ -65,14 +64,15 @@ public:
     /// work already running (the connections' own notifications), then the user's input and painting,
     /// then new work (new clients). It is one level of nesting while it runs.
     void ProcessMessages();
-    void AddMessageSource(TMessageSource* source);
-    void RemoveMessageSource(TMessageSource* source);
+    void AddMessageSource(TMessageSource* source) override;
+    void RemoveMessageSource(TMessageSource* source) override;
 
     /// The default exception handling: EAbort is dropped, anything else shown in the error box, one
     /// box per distinct text at a time and each text again only after its quiet time
     /// (TDistinctBoxes). Returns whether the user has the failure before them: its box was shown
     /// now, or one with the same text is open.
     bool HandleException(std::exception_ptr failure) noexcept;
+    bool ReportFailure(std::exception_ptr failure) noexcept override { return HandleException(failure); }
     /// Ends the quiet times of the boxes closed so far: for tests whose cases each start afresh.
     void ForgetClosedBoxes() { errorBoxes_.ForgetClosed(); }
 
@@ -84,7 +84,7 @@ public:
     int NestingBound() const { return nestingBound_; }
     /// Whether work that opens a level (a new client's handling, a failure's box) may start now:
     /// below the bound, not while a pump runs the user's input, and not once the program ends.
-    bool MayNest() const;
+    bool MayNest() const override;
 
 private:
     void Adopt(std::unique_ptr<QWidget> form);

@@ -1,21 +1,16 @@
 #pragma once
 
 #include "Application.h"
+#include "SocketHost.h"
 
-#include <exception>
 #include <utility>
 
 /// Runs one event handler the way the message loop does: whatever escapes it ends the handler and
-/// goes to the default error box. Every binding of an event to a handler passes through here, because
-/// no exception may unwind through Qt's code.
+/// goes to the default error box, through the socket layer's guard, whose host the application object
+/// is. Every binding of an event to a handler passes through here, because no exception may unwind
+/// through Qt's code.
 template <class Handler> void Guarded(Handler&& handler) noexcept {
-    std::exception_ptr failure;
-    try {
-        std::forward<Handler>(handler)();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (failure) Application->HandleException(failure);
+    HostGuarded(std::forward<Handler>(handler));
 }
 
 /// Connects a Qt signal to a handler of a form through the guard.

@@ -1,7 +1,7 @@
 #include "ProgressWatch.h"
 
-#include "Guard.h"
 #include "SocketApi.h"
+#include "SocketHost.h"
 
 #include <algorithm>
 
@@ -13,7 +13,7 @@ std::chrono::milliseconds stallLimit = TProgressWatch::kStallLimit;
 
 TProgressWatch::TProgressWatch(std::function<void()> gone) : gone_(std::move(gone)) {
     timer_.setSingleShot(true);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Guarded([this] { Due(); }); });
+    QObject::connect(&timer_, &QTimer::timeout, [this] { HostGuarded([this] { Due(); }); });
 }
 
 void TProgressWatch::Start(int fd, std::optional<std::chrono::milliseconds> quietLimit) {

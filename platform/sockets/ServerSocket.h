@@ -14,7 +14,7 @@ class TSocketLoop;
 /// The listener component: while Active it listens on every local IPv4 address at Port and raises
 /// its client events on the GUI thread, from the socket queue, each inside the handler guard.
 /// Deactivating it, or destroying it while active, closes every connection at once without events
-/// and then stops listening. Needs the application object.
+/// and then stops listening. Needs the host (SocketHost).
 class TServerSocket : public QObject, public TClientEvents {
 public:
     explicit TServerSocket(QObject* owner = nullptr);

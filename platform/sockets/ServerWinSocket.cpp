@@ -1,11 +1,10 @@
 #include "ServerWinSocket.h"
 
-#include "Application.h"
 #include "DescriptorLimit.h"
-#include "Guard.h"
 #include "ServerClientWinSocket.h"
 #include "SocketApi.h"
 #include "SocketError.h"
+#include "SocketHost.h"
 #include "SocketLoop.h"
 
 #include <QPointer>
@@ -36,7 +35,7 @@ TServerWinSocket::TServerWinSocket(const TClientEvents& component, TSocketLoop& 
     : component_(component), loop_(loop), listener_(OpenListener(port)) {
     acceptRetry_.setSingleShot(true);
     acceptRetry_.setTimerType(Qt::PreciseTimer); // a coarse timer may end the pause up to 5% early
-    connect(&acceptRetry_, &QTimer::timeout, this, [this] { Guarded([this] { WatchListener(); }); });
+    connect(&acceptRetry_, &QTimer::timeout, this, [this] { HostGuarded([this] { WatchListener(); }); });
     WatchListener();
 }
 
@@ -113,7 +112,7 @@ void TServerWinSocket::WaitForDescriptors() {
 /// and this listener still lives (Stop during the box ends it).
 bool TServerWinSocket::ReportThenRetry(std::exception_ptr failure, int retryMs) {
     const QPointer<TServerWinSocket> self(this);
-    const bool told = Application->HandleException(failure);
+    const bool told = SocketHost->ReportFailure(failure);
     if (!self) return false;
     acceptRetry_.start(retryMs);
     return told;

@@ -19,7 +19,7 @@ class TSocketLoop;
 /// and watched again by the accept. An accepted connection is registered, its first write
 /// notification queued, and only then is OnClientConnect raised.
 ///
-/// Clients wait in the backlog, unaccepted, while the handlers nest as deep as the application
+/// Clients wait in the backlog, unaccepted, while the handlers nest as deep as the host
 /// allows (the queue holds the accept back) and while fewer than kDescriptorReserve descriptors are
 /// free (the listener stays unwatched and looks again every kDescriptorRetryMs). The first such wait
 /// of a listener is shown to the user as a failed accept ("Too many open files"): a table too small

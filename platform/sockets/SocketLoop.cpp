@@ -1,7 +1,6 @@
 #include "SocketLoop.h"
 
-#include "Application.h"
-#include "Guard.h"
+#include "SocketHost.h"
 
 #include <QScopedValueRollback>
 
@@ -20,11 +19,11 @@ TSocketLoop::TSocketLoop() {
     connect(&ready_, &QSocketNotifier::activated, this, [this] { DispatchAll(); });
     deferredTurn_.setSingleShot(true);
     connect(&deferredTurn_, &QTimer::timeout, this, [this] { DispatchDeferred(); });
-    Application->AddMessageSource(this);
+    SocketHost->AddMessageSource(this);
 }
 
 TSocketLoop::~TSocketLoop() {
-    if (Application) Application->RemoveMessageSource(this);
+    if (SocketHost) SocketHost->RemoveMessageSource(this);
 }
 
 void TSocketLoop::Post(TNotificationTarget* target, TNotificationKind kind, int error) {
@@ -64,7 +63,7 @@ void TSocketLoop::DispatchConnections() {
 
 void TSocketLoop::DispatchArrivals() {
     const std::shared_ptr<TSocketLoop> keep = shared_from_this();
-    while (!arrivals_.empty() && Application->MayNest()) {
+    while (!arrivals_.empty() && SocketHost->MayNest()) {
         const TNotification notification = arrivals_.front();
         arrivals_.pop_front();
         Deliver(notification);
@@ -73,7 +72,7 @@ void TSocketLoop::DispatchArrivals() {
 
 void TSocketLoop::Deliver(const TNotification& notification) {
     if (TNotificationTarget* target = notification.target)
-        Guarded([&] { target->HandleNotification(notification.kind, notification.error); });
+        HostGuarded([&] { target->HandleNotification(notification.kind, notification.error); });
 }
 
 /// The way in from Qt's loops, which know nothing of our exceptions. A failing poller would fail
@@ -82,7 +81,7 @@ void TSocketLoop::Deliver(const TNotification& notification) {
 void TSocketLoop::DispatchAll() {
     const std::shared_ptr<TSocketLoop> keep = shared_from_this();
     std::exception_ptr pollFailure;
-    Guarded([&] {
+    HostGuarded([&] {
         try {
             DispatchPending();
         } catch (...) {
@@ -92,7 +91,7 @@ void TSocketLoop::DispatchAll() {
     });
     if (!pollFailure) return;
     ready_.setEnabled(false);
-    Application->HandleException(pollFailure);
+    SocketHost->ReportFailure(pollFailure);
     ready_.setEnabled(true);
 }
 

@@ -21,16 +21,16 @@
 ///
 /// The connections' own notifications (write, close, release) form one queue, dispatched until it
 /// is empty. Those that open a level of nesting (a new client, any notification carrying an error,
-/// which ends in a box) form the arrivals queue, dispatched only while the application lets work
+/// which ends in a box) form the arrivals queue, dispatched only while the host lets work
 /// nest; the rest of it waits, in order, until a level ends.
 ///
 /// Every way in from Qt (the notifier, the queued wake-up) passes through the handler guard.
 ///
-/// Shared by every listener of the program and registered with the application as a message source
+/// Shared by every listener of the program and registered with the host as a message source
 /// while it lives. Owns the lingering closes; destroying it closes them at once.
 class TSocketLoop : public QObject, public TMessageSource, public std::enable_shared_from_this<TSocketLoop> {
 public:
-    /// The loop of the program, created on first use. Needs the application object.
+    /// The loop of the program, created on first use. Needs the host (SocketHost).
     static std::shared_ptr<TSocketLoop> Instance();
     ~TSocketLoop() override;
 

@@ -1,12 +1,11 @@
 // The order in which the listener's events reach serving code shaped like the program's: load a
 // copy, pause, announce, pump, rewind, pump, hand over if still open.
-#include "Application.h"
 #include "LoopbackPeer.h"
 #include "MemoryStream.h"
 #include "ServerSocket.h"
 #include "Sleep.h"
 #include "SocketProbes.h"
-#include "TestMain.h"
+#include "SocketTestHost.h"
 #include "WatchedStream.h"
 
 #include <QMap>
@@ -91,7 +90,7 @@ private slots:
         QStringList log;
         QMap<TCustomWinSocket*, QString> names;
         std::vector<std::unique_ptr<TLoopbackPeer>> peers;
-        const auto pump = [] { Application->ProcessMessages(); };
+        const auto pump = [] { TSocketTestHost::Current().Pump(); };
 
         server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
             const QString who = names[socket] = names.isEmpty() ? "A" : "B";
@@ -166,5 +165,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(TestNotificationOrder)
+VANTREL_SOCKET_TEST_MAIN(TestNotificationOrder)
 #include "tst_notification_order.moc"

@@ -5,7 +5,7 @@
 #include "LoopbackPeer.h"
 #include "ReverseLookup.h"
 #include "ServerSocket.h"
-#include "TestMain.h"
+#include "SocketTestHost.h"
 #include "TestNameServer.h"
 
 #include <QTest>
@@ -146,5 +146,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(TestReverseLookup)
+VANTREL_SOCKET_TEST_MAIN(TestReverseLookup)
 #include "tst_reverse_lookup.moc"

@@ -1,23 +1,18 @@
 // How the listener and its connections fail: resets, failed sends and connect handling, stopping
 // mid-transfer, listening errors, and what the peer texts give.
-#include "Application.h"
 #include "DescriptorLimit.h"
 #include "DroppedCapability.h"
 #include "Exceptions.h"
 #include "LoopbackPeer.h"
 #include "LoweredLimit.h"
 #include "MemoryStream.h"
-#include "ModalAnswerer.h"
 #include "ServerSocket.h"
 #include "ServerWinSocket.h"
 #include "SocketProbes.h"
+#include "SocketTestHost.h"
 #include "TestClient.h"
-#include "TestMain.h"
-#include "VisibleWindows.h"
 #include "WatchedStream.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -50,20 +45,16 @@ QString FailureOf(const std::function<void()>& action) {
     return {};
 }
 
-void PressOk(QWidget* modal) {
-    qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Ok)->click();
-}
-
 /// The failures to inject into every accept and every readiness wait of this program while nonzero.
 std::atomic<int> injectedAcceptError{0};
 std::atomic<int> injectedPollError{0};
 
-/// What the failure cases share: a listener on a free port, a log for its handlers and the answerer
-/// of the boxes they raise.
+/// What the failure cases share: a listener on a free port, a log for its handlers and the host's
+/// reports of the failures they raise, with their answer.
 struct TListenerRig {
-    explicit TListenerRig(ModalAnswerer::Answer answer = {}) : answerer(std::move(answer)) {
+    explicit TListenerRig(TSocketTestHost::Answer answer = {}) {
         server.SetPort(FreePort());
-        Application->ForgetClosedBoxes(); // each case's failures are its own
+        reports.Reset(std::move(answer)); // each case's failures are its own
     }
     /// Each write event adds "write" to the log.
     void LogWrites() {
@@ -74,7 +65,7 @@ struct TListenerRig {
         server.OnClientDisconnect = [this](QObject*, TCustomWinSocket*) { log << "disconnect"; };
     }
 
-    ModalAnswerer answerer;
+    TSocketTestHost& reports = TSocketTestHost::Current();
     TServerSocket server;
     QStringList log;
 };
@@ -118,7 +109,7 @@ private slots:
         QFETCH(bool, duringTransfer);
         const TTestFile file(PatternBytes(kLargeFile));
         TListenerRig rig;
-        auto& [answerer, server, log] = rig;
+        auto& [reports, server, log] = rig;
         std::unique_ptr<TLoopbackPeer> peer;
         QString peerFailure;
         bool freed = false;
@@ -126,7 +117,7 @@ private slots:
             const QPointer<TCustomWinSocket> connection(socket);
             auto copy = file.WatchedCopy(freed);
             if (peer) peer->Reset();
-            Application->ProcessMessages();
+            TSocketTestHost::Current().Pump();
             peerFailure = FailureOf([&] { socket->RemoteAddress(); });
             QVERIFY(connection && connection->Connected());
             connection->SendStreamThenDrop(std::move(copy));
@@ -143,14 +134,14 @@ private slots:
         else
             peer = std::make_unique<TLoopbackPeer>(server.Port());
 
-        QTRY_COMPARE(answerer.Texts(),
-                     QStringList{QStringLiteral("Asynchronous socket error %1.").arg(ECONNRESET)});
+        QTRY_COMPARE(reports.Texts(),
+                     QStringList{QStringLiteral("Asynchronous socket error %1").arg(ECONNRESET)});
         if (client) QVERIFY(!client->Wait().orderlyEnd);
         peer.reset();
         QTRY_VERIFY(freed);
         QTRY_COMPARE(OpenDescriptorCount(), listening);
         QTest::qWait(100); // nothing more comes: no second report, no disconnect
-        QCOMPARE(answerer.Texts().size(), 1);
+        QCOMPARE(reports.Texts().size(), 1);
         QCOMPARE(log, QStringList{"handed"});
         QCOMPARE(peerFailure,
                  duringTransfer
@@ -178,7 +169,7 @@ private slots:
         QFETCH(QStringList, boxes);
         const TTestFile file(PatternBytes(1000));
         TListenerRig rig;
-        auto& [answerer, server, log] = rig;
+        auto& [reports, server, log] = rig;
         std::unique_ptr<TLoopbackPeer> peer;
         bool freed = false;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
@@ -201,25 +192,25 @@ private slots:
         QTRY_VERIFY(freed);
         QCOMPARE(server.ActiveConnections(), 0);
         QCOMPARE(log, (QStringList{QStringLiteral("error %1 %2").arg(eeSend).arg(ENOTSOCK), "disconnect"}));
-        QTRY_COMPARE(answerer.Texts(), boxes);
+        QTRY_COMPARE(reports.Texts(), boxes);
     }
 
     void failedConnectHandlingReleasesAtOnce_data() {
         QTest::addColumn<bool>("abort");
         QTest::addColumn<QStringList>("boxes");
         QTest::newRow("test file cannot be opened")
-            << false << QStringList{"Cannot open file /nonexistent/vantrel-test-file."};
+            << false << QStringList{"Cannot open file /nonexistent/vantrel-test-file"};
         QTest::newRow("silent abort") << true << QStringList();
     }
     void failedConnectHandlingReleasesAtOnce() {
         QFETCH(bool, abort);
         QFETCH(QStringList, boxes);
         int liveWhenShown = -1;
-        TListenerRig rig([&](QWidget* modal) {
+        TListenerRig rig([&](const TSocketTestHost::Close& close) {
             liveWhenShown = rig.server.ActiveConnections();
-            PressOk(modal);
+            close();
         });
-        auto& [answerer, server, log] = rig;
+        auto& [reports, server, log] = rig;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket*) {
             log << "connect";
             if (abort) throw EAbort();
@@ -233,7 +224,7 @@ private slots:
 
         QTRY_VERIFY((peer.ReadAvailable(), peer.Finished()));
         QVERIFY(peer.Received().isEmpty());
-        QTRY_COMPARE(answerer.Texts(), boxes);
+        QTRY_COMPARE(reports.Texts(), boxes);
         if (!boxes.isEmpty()) QCOMPARE(liveWhenShown, 0);
         QTest::qWait(50); // the first write notification was queued before the failure: it must not come
         QCOMPARE(log, QStringList{"connect"});
@@ -249,12 +240,12 @@ private slots:
         QFETCH(bool, inDisconnect);
         const TTestFile file(PatternBytes(kLargeFile));
         TListenerRig rig;
-        auto& [answerer, server, log] = rig;
+        auto& [reports, server, log] = rig;
         QPointer<TCustomWinSocket> connection;
         bool freed = false;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket* socket) {
             connection = socket;
-            Application->ProcessMessages();
+            TSocketTestHost::Current().Pump();
             if (connection) connection->SendStreamThenDrop(file.WatchedCopy(freed));
         };
         server.OnClientWrite = [&](QObject*, TCustomWinSocket*) {
@@ -266,8 +257,8 @@ private slots:
         server.SetActive(true);
         TLoopbackPeer peer(server.Port());
 
-        QTRY_VERIFY_WITH_TIMEOUT((peer.ReadAvailable(), !answerer.Texts().isEmpty()), 20000);
-        QCOMPARE(answerer.Texts(), QStringList{inDisconnect ? "disconnect failed." : "write failed."});
+        QTRY_VERIFY_WITH_TIMEOUT((peer.ReadAvailable(), !reports.Texts().isEmpty()), 20000);
+        QCOMPARE(reports.Texts(), QStringList{inDisconnect ? "disconnect failed" : "write failed"});
         if (!inDisconnect) {
             QTRY_VERIFY_WITH_TIMEOUT((peer.ReadAvailable(), peer.SawEnd()), 20000);
             QCOMPARE(peer.Received().size(), kLargeFile);
@@ -472,7 +463,7 @@ private slots:
     // descriptor that the program's own work needs next. The wait is told once, as a failed accept.
     void fullTableHoldsClientsInTheBacklog() {
         TListenerRig rig;
-        auto& [answerer, server, log] = rig;
+        auto& [reports, server, log] = rig;
         int connects = 0;
         bool fileOpened = false;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket*) {
@@ -489,13 +480,13 @@ private slots:
         TLoopbackPeer peer(server.Port()); // waits in the backlog
         const QStringList told{
             QStringLiteral("Windows socket error: Too many open files (%1), on API 'accept'").arg(EMFILE)};
-        QTRY_COMPARE(answerer.Texts(), told);
+        QTRY_COMPARE(reports.Texts(), told);
         QTest::qWait(3 * TServerWinSocket::kDescriptorRetryMs);
         QCOMPARE(connects, 0);
         fillers.clear();
         QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 5000);
         QVERIFY(fileOpened);
-        QCOMPARE(answerer.Texts(), told);
+        QCOMPARE(reports.Texts(), told);
     }
 
     // Accept itself failing, for as long as it fails: one box at a time, each retry only after the
@@ -504,16 +495,14 @@ private slots:
         constexpr int kHoldMs = 600;
         using Clock = std::chrono::steady_clock;
         std::vector<Clock::time_point> shown, closed;
-        int mostOpen = 0;
-        TListenerRig rig([&](QWidget* modal) {
+        TListenerRig rig([&](const TSocketTestHost::Close& close) {
             shown.push_back(Clock::now());
-            mostOpen = std::max(mostOpen, static_cast<int>(VisibleWindows<QMessageBox>().size()));
-            QTimer::singleShot(kHoldMs, modal, [&, modal] {
+            QTimer::singleShot(kHoldMs, [&, close] {
                 closed.push_back(Clock::now());
-                PressOk(modal);
+                close();
             });
         });
-        auto& [answerer, server, log] = rig;
+        auto& [reports, server, log] = rig;
         int connects = 0;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket*) { ++connects; };
         server.SetActive(true);
@@ -523,13 +512,13 @@ private slots:
         injectedAcceptError = 0;
         QTRY_COMPARE_WITH_TIMEOUT(connects, 1, 2 * (kHoldMs + TServerWinSocket::kAcceptRetryMs) + 2000);
 
-        QCOMPARE(mostOpen, 1);
+        QCOMPARE(reports.MostOpen(), 1);
         for (std::size_t box = 1; box < shown.size(); ++box)
             QVERIFY2(shown[box] - closed[box - 1] >=
                          std::chrono::milliseconds(TServerWinSocket::kAcceptRetryMs),
                      qPrintable(QString::number(
                          std::chrono::duration<double, std::milli>(shown[box] - closed[box - 1]).count())));
-        for (const QString& text : answerer.Texts())
+        for (const QString& text : reports.Texts())
             QCOMPARE(text,
                      QStringLiteral("Windows socket error: No buffer space available (%1), on API 'accept'")
                          .arg(ENOBUFS));
@@ -538,27 +527,23 @@ private slots:
     // The poller itself failing while a client waits: its box, one at a time and not one inside
     // the other although every activation meets the failure again; serving goes on once it heals.
     void pollFailureShowsOneBoxAtATime() {
-        int mostOpen = 0;
-        TListenerRig rig([&](QWidget* modal) {
-            mostOpen = std::max(mostOpen, static_cast<int>(VisibleWindows<QMessageBox>().size()));
-            QTimer::singleShot(300, modal, [modal] { PressOk(modal); });
-        });
-        auto& [answerer, server, log] = rig;
+        TListenerRig rig([](const TSocketTestHost::Close& close) { QTimer::singleShot(300, close); });
+        auto& [reports, server, log] = rig;
         int connects = 0;
         server.OnClientConnect = [&](QObject*, TCustomWinSocket*) { ++connects; };
         server.SetActive(true);
         injectedPollError = EBADF;
         TLoopbackPeer peer(server.Port());
-        QTRY_VERIFY(answerer.Texts().size() >= 2);
+        QTRY_VERIFY(reports.Texts().size() >= 2);
         injectedPollError = 0;
         QTRY_COMPARE(connects, 1);
-        QCOMPARE(mostOpen, 1);
-        for (const QString& text : answerer.Texts())
+        QCOMPARE(reports.MostOpen(), 1);
+        for (const QString& text : reports.Texts())
             QCOMPARE(text,
                      QStringLiteral("Windows socket error: Bad file descriptor (%1), on API 'epoll_wait'")
                          .arg(EBADF));
     }
 };
 
-VANTREL_TEST_MAIN(TestSocketFailures)
+VANTREL_SOCKET_TEST_MAIN(TestSocketFailures)
 #include "tst_socket_failures.moc"

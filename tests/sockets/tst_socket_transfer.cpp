@@ -8,8 +8,8 @@
 #include "ProgressWatch.h"
 #include "ServerSocket.h"
 #include "SocketProbes.h"
+#include "SocketTestHost.h"
 #include "TestClient.h"
-#include "TestMain.h"
 #include "WatchedStream.h"
 
 #include <QScopeGuard>
@@ -313,5 +313,5 @@ private slots:
     }
 };
 
-VANTREL_TEST_MAIN(TestSocketTransfer)
+VANTREL_SOCKET_TEST_MAIN(TestSocketTransfer)
 #include "tst_socket_transfer.moc"
