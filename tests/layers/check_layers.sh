@@ -5,7 +5,8 @@
 # table lists must be a link. How far each row reaches into Qt and X through all its links must be what
 # its "Qt" column says. Targets of our own missing from the table fail too, and so do the source folder
 # itself on an include path, which would let any file include any other, and files of one folder that
-# include each other in a circle.
+# include each other in a circle. Configured with the tests as lint builds them (no shared precompiled
+# headers), the product's targets must link as they do alone, and the socket tests reach no Gui.
 # Arguments: the source folder.
 set -euo pipefail
 source_dir=$1
@@ -62,22 +63,26 @@ while read -r row used; do
     echo "the README's table lists $used as used by row $row, which the build does not link"; status=1
 done < <(comm -13 "$scratch/linked" "$scratch/listed")
 
-# "target level" for each of our targets: what its links reach, followed through every target.
-awk -v own="$scratch/own" '
-    { next_[$1] = next_[$1] " " $2 }
-    END {
-        while ((getline target <own) > 0) {
-            split("", seen); seen[target] = 1; queue[1] = target; head = 1; tail = 1; level = "–"
-            while (head <= tail) {
-                node = queue[head++]
-                if (node ~ /^(Qt6::(Gui|Widgets)|X11::)/) level = "Gui"
-                else if (node == "Qt6::Core" && level == "–") level = "Core"
-                n = split(next_[node], parts, " ")
-                for (i = 1; i <= n; ++i) if (!(parts[i] in seen)) { seen[parts[i]] = 1; queue[++tail] = parts[i] }
+# "target level" for each target in the file $2: what its links in the file $1 reach, followed through
+# every target.
+reach() {
+    awk -v own="$2" '
+        { next_[$1] = next_[$1] " " $2 }
+        END {
+            while ((getline target <own) > 0) {
+                split("", seen); seen[target] = 1; queue[1] = target; head = 1; tail = 1; level = "–"
+                while (head <= tail) {
+                    node = queue[head++]
+                    if (node ~ /^(Qt6::(Gui|Widgets)|X11::)/) level = "Gui"
+                    else if (node == "Qt6::Core" && level == "–") level = "Core"
+                    n = split(next_[node], parts, " ")
+                    for (i = 1; i <= n; ++i) if (!(parts[i] in seen)) { seen[parts[i]] = 1; queue[++tail] = parts[i] }
+                }
+                print target, level
             }
-            print target, level
-        }
-    }' "$scratch/links" >"$scratch/levels"
+        }' "$1"
+}
+reach "$scratch/links" "$scratch/own" >"$scratch/levels"
 declare -A row_level
 while read -r target level; do
     row=${row_of[$target]:-}
@@ -91,6 +96,24 @@ while read -r row kind level folder; do
     [ "${row_level[$row]:-–}" = "$level" ] ||
         { echo "$folder (row $row) reaches Qt as far as ${row_level[$row]:-–}, the README's table says $level"; status=1; }
 done <"$scratch/table"
+
+mkdir "$scratch/tests"
+cp "$scratch/build/CMakeGraphVizOptions.cmake" "$scratch/tests"
+cmake -S "$source_dir" -B "$scratch/tests" -G Ninja -DBUILD_TESTING=ON -DVANTREL_SHARED_HEADERS=OFF \
+    -DVANTREL_BENCH=OFF -DVANTREL_TEST_KINDS=unit --graphviz="$scratch/tests.dot" >"$scratch/tests.log" ||
+    { cat "$scratch/tests.log"; exit 1; }
+sed -n 's@.*"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$@\1 \2@p' "$scratch/tests.dot" >"$scratch/test-links"
+product_links() { awk -v own="$scratch/own" 'BEGIN { while ((getline t <own) > 0) mine[t] = 1 }
+                                             ($1 in mine) && ($2 in mine)' "$1" | sort -u; }
+while read -r from to; do
+    echo "with the tests, $from links $to, which it does not in the product alone"; status=1
+done < <(comm -13 <(product_links "$scratch/links") <(product_links "$scratch/test-links"))
+sed -n 's@.*"node[0-9]*" \[ label = "\([^"]*\)".*@\1@p' "$scratch/tests.dot" |
+    grep -E '^tst_(socket_|notification_order$|reverse_lookup$)' | sort -u >"$scratch/socket-tests"
+[ -s "$scratch/socket-tests" ] || { echo "the test build has no socket tests"; status=1; }
+while read -r target level; do
+    if [ "$level" = Gui ]; then echo "the socket test $target reaches Qt's Gui or X"; status=1; fi
+done < <(reach "$scratch/test-links" "$scratch/socket-tests")
 
 root=$(cd "$source_dir" && pwd)
 if grep -Eq -- "-(I|isystem) ?$root([\" ]|/?\\\")" "$scratch/build/compile_commands.json"; then
