@@ -101,17 +101,21 @@ TTopicLink TTopicLinks::LinkAt(std::uint32_t position, std::uint32_t& next, cons
 
 std::vector<TTopicLink> TTopicLinks::Read(const TPhrases& phrases, std::size_t& budget) const {
     std::vector<TTopicLink> links;
+    if (blockStarts_.size() < 2) return links; // no topic block
     std::uint32_t block = 0;
     std::uint32_t characters = 0; // since the first record of `block`
-    for (std::uint32_t position = kBlockHeader, next = 0; blockStarts_.size() > 1; position = next) {
-        TTopicLink link = LinkAt(position, next, phrases, budget);
-        if (next == 0 || next == 0xFFFFFFFF) break; // the last record holds nothing
+    std::uint32_t position = kBlockHeader;
+    std::uint32_t next = 0;
+    TTopicLink link = LinkAt(position, next, phrases, budget);
+    while (next != 0 && next != 0xFFFFFFFF) { // the last record holds nothing
         Require(next > position, "the topic records form a loop");
         characters = BlockOf(position) == block ? characters : 0;
         block = BlockOf(position);
         link.offset = block * kOffsetBlockUnit + characters;
         if (IsTextRecord(link.type)) characters += TextLength(link.data1);
         links.push_back(std::move(link));
+        position = next;
+        link = LinkAt(position, next, phrases, budget);
     }
     return links;
 }
