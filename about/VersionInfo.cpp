@@ -29,7 +29,8 @@ constexpr TStringKey kStringKeys[] = {
 void ReadFixedPart(LPCVOID block, TVersionValues& values) {
     LPVOID found = nullptr;
     UINT length = 0;
-    if (!VerQueryValueA(block, "\\", &found, &length)) return;
+    // A fixed part shorter than its structure counts as none: nothing is read past its end.
+    if (!VerQueryValueA(block, "\\", &found, &length) || length < sizeof(VS_FIXEDFILEINFO)) return;
     VS_FIXEDFILEINFO fixed;
     std::memcpy(&fixed, found, sizeof fixed);
     values.Signature =
