@@ -25,12 +25,8 @@ class TSocketLoop;
 class TCustomWinSocket : public TNotificationTarget, private TPollable {
 public:
     static constexpr int64_t kPieceSize = 4096;
-    /// How long one sending run may go on before it hands the event loop back: on loopback the
-    /// transport almost never says would-block, and a run that went on to the end would keep the
-    /// window and every other transfer waiting for the whole file. A time and not a count of bytes,
-    /// so that the wait is bounded however fast the machine and the client are; short enough that a
-    /// handful of transfers at once still leave the window answering well within 50 ms, long enough
-    /// that the turns of the loop cost under a percent of the throughput.
+    /// A sending run hands the loop back after this long, as loopback rarely says would-block; a time,
+    /// not a byte count, bounds the window's wait at any speed: within 50 ms, at under 1 % of throughput.
     static constexpr std::chrono::microseconds kSendSlice{5000};
     static constexpr int kPiecesPerLook = 16;
 
