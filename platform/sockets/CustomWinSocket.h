@@ -24,11 +24,11 @@ class TSocketLoop;
 /// descriptor and the stream handed over.
 class TCustomWinSocket : public TNotificationTarget, private TPollable {
 public:
-    static constexpr int64_t kPieceSize = 4096;
+    static constexpr int64_t kPieceSize = 4096; // the most that one send offers
     /// A sending run hands the loop back after this long, as loopback rarely says would-block; a time,
     /// not a byte count, bounds the window's wait at any speed: within 50 ms, at under 1 % of throughput.
     static constexpr std::chrono::microseconds kSendSlice{5000};
-    static constexpr int kPiecesPerLook = 16;
+    static constexpr int kPiecesPerLook = 16; // pieces sent between two looks at the clock
 
     /// Sets the slice of every sending run from now on (the benchmarks compare runs that never hand
     /// the loop back, with a slice longer than any transfer).
