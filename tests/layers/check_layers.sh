@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The layers as the build sees them agree with the README's layout table: the product is configured
-# alone in a scratch folder with `cmake --graphviz`, and every link between our targets must be one the
-# table lists in its "uses" column and lead to a row below (or to the same row), while every use the
-# table lists must be a link. How far each row reaches into Qt and X through all its links must be what
-# its "Qt" column says. Targets of our own missing from the table fail too, and so do the source folder
-# itself on an include path, which would let any file include any other, and files of one folder that
-# include each other in a circle. Configured with the tests as lint builds them (no shared precompiled
-# headers), the product's targets must link as they do alone, and the socket tests reach no Gui.
+# The layers as the build sees them agree with the layer table of docs/architecture.md: the product
+# is configured alone in a scratch folder with `cmake --graphviz`, and every link between our
+# targets must be one the table lists in its "uses" column and lead to a row below (or to the same
+# row), while every use the table lists must be a link. How far each row reaches into Qt and X
+# through all its links must be what its "Qt" column says. Targets of our own missing from the table
+# fail too, and so do the source folder itself on an include path, which would let any file include
+# any other, and files of one folder that include each other in a circle. Configured with the tests
+# as lint builds them (no shared precompiled headers), the product's targets must link as they do
+# alone, and the socket tests reach no Gui.
 # Arguments: the source folder.
 set -euo pipefail
 source_dir=$1
@@ -22,15 +23,15 @@ cmake -S "$source_dir" -B "$scratch/build" -G Ninja -DBUILD_TESTING=OFF --graphv
 # "row target" for each target in the table, "row used" for each use and "row qt level folder" for its
 # Qt column; rows count from the top.
 awk -F'|' '
-    /^### Layers/ { table = 1; next }
+    /^## Layers/ { table = 1; next }
     table && /^#/ { exit }
     table && /^\| `/ {
         ++row
         n = split($3, targets, "`"); for (i = 2; i <= n; i += 2) print row, "target", targets[i]
         n = split($4, uses, "`");    for (i = 2; i <= n; i += 2) print row, "uses", uses[i]
         qt = $5; gsub(/ /, "", qt); folder = $2; gsub(/[ `]/, "", folder); print row, "qt", qt, folder
-    }' "$source_dir/README.md" >"$scratch/table"
-[ -s "$scratch/table" ] || { echo "README.md has no layer table under '### Layers'"; exit 1; }
+    }' "$source_dir/docs/architecture.md" >"$scratch/table"
+[ -s "$scratch/table" ] || { echo "docs/architecture.md has no layer table under '## Layers'"; exit 1; }
 
 # "from to" for each link in the graph (its edges are commented "// from -> to").
 sed -n 's@.*"node[0-9]*" -> "node[0-9]*".*// \(.*\) -> \(.*\)$@\1 \2@p' "$scratch/layers.dot" >"$scratch/links"
@@ -41,7 +42,7 @@ status=0
 declare -A row_of
 while read -r row kind name; do [ "$kind" = target ] && row_of[$name]=$row; done <"$scratch/table"
 while read -r target; do
-    [ -n "${row_of[$target]:-}" ] || { echo "target $target is in no row of the README's layer table"; status=1; }
+    [ -n "${row_of[$target]:-}" ] || { echo "target $target is in no row of the layer table"; status=1; }
 done <"$scratch/own"
 
 # The uses each row has in the graph, as "row used"; links inside a row are free.
@@ -57,10 +58,10 @@ done <"$scratch/links" 2>"$scratch/upward" | sort -u >"$scratch/linked"
 awk '$2 == "uses" { print $1, $3 }' "$scratch/table" | sort -u >"$scratch/listed"
 
 while read -r row used; do
-    echo "the build links row $row to $used, which the README's table does not list"; status=1
+    echo "the build links row $row to $used, which the layer table does not list"; status=1
 done < <(comm -23 "$scratch/linked" "$scratch/listed")
 while read -r row used; do
-    echo "the README's table lists $used as used by row $row, which the build does not link"; status=1
+    echo "the layer table lists $used as used by row $row, which the build does not link"; status=1
 done < <(comm -13 "$scratch/linked" "$scratch/listed")
 
 # "target level" for each target in the file $2: what its links in the file $1 reach, followed through
@@ -94,7 +95,7 @@ done <"$scratch/levels"
 while read -r row kind level folder; do
     [ "$kind" = qt ] || continue
     [ "${row_level[$row]:-–}" = "$level" ] ||
-        { echo "$folder (row $row) reaches Qt as far as ${row_level[$row]:-–}, the README's table says $level"; status=1; }
+        { echo "$folder (row $row) reaches Qt as far as ${row_level[$row]:-–}, the layer table says $level"; status=1; }
 done <"$scratch/table"
 
 mkdir "$scratch/tests"
