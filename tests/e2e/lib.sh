@@ -37,6 +37,7 @@ start_x() {
 
 # Starts the window manager $1 (none, openbox or xfwm4) on the display and waits until it runs.
 start_wm() {
+  WM=$1
   case $1 in
     none) return 0 ;;
     openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & PIDS+=($!) ;;
@@ -157,7 +158,8 @@ free_port() {
 }
 
 # Starts serving as a person does: Start, port $1 typed into the port dialog (which must open at its
-# design place and size), file $2 chosen in the open-file dialog; returns once the port listens.
+# design place and size; under a window manager, which places the frame, at its design size), file $2
+# chosen in the open-file dialog; returns once the port listens.
 start_serving() {
   xdotool windowfocus --sync "$WINDOW"
   # Real key events: sent to the window, the rest of the keystroke would type into the dialog
@@ -166,7 +168,7 @@ start_serving() {
   local dialog files geometry
   dialog=$(wait_window '^Port Selection$') || fail "Start did not open the port dialog"
   geometry=$(xdotool getwindowgeometry "$dialog" | awk '/Position:/ {p = $2} /Geometry:/ {g = $2} END {print p, g}')
-  [[ $geometry == "270,141 251x91" ]] || fail "the port dialog is at and of '$geometry', not its design place and size"
+  [[ $geometry == "270,141 251x91" || (${WM:-none} != none && $geometry == *" 251x91") ]] || fail "the port dialog is at and of '$geometry', not its design place and size"
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 20 "$1"
   xdotool key Tab Return
