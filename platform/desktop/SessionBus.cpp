@@ -15,7 +15,7 @@ bool IsSet(const char* name) {
 bool StandardBusExists() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (!runtime || !*runtime) return false;
-    struct stat status{};
+    struct stat status {};
     return ::stat((std::string(runtime) + "/bus").c_str(), &status) == 0;
 }
 
