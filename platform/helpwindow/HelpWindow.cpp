@@ -5,6 +5,7 @@
 #include "Guard.h"
 #include "HelpPopup.h"
 #include "PictureImages.h"
+#include "TopicAccessible.h"
 #include "TopicDocument.h"
 
 #include <QKeySequence>
@@ -27,6 +28,8 @@ QString EntryText(const THelpFile& file, const TKeyword& keyword, std::size_t to
 THelpWindow::THelpWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::THelpWindow>()) {
     ui->setupUi(this);
+    InstallHelpAccessibility();
+    MarkAsTopicText(*ui->TopicText);
     BindEvents();
 }
 

@@ -113,6 +113,17 @@ cancel_port_dialog() {
   wait_window '^Error$'
 }
 
+# The bus programs (D-Bus, the accessibility bus) running for this test's home, one PID a line; those
+# that a bus starts on its own leave their parent and live on beside init.
+bus_programs() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/} pid=${pid%/environ}
+    [[ $(cat "/proc/$pid/comm" 2>/dev/null) =~ ^(dbus-|at-spi) ]] || continue
+    grep -qzx "HOME=$HOME" "$environ" 2>/dev/null && echo "$pid"
+  done
+}
+
 # A screenshot of the whole screen as PNG.
 screenshot() { xwd -root -silent | convert xwd:- "$1"; }
 

@@ -7,16 +7,6 @@ source "$(dirname "$0")/lib.sh"
 command -v dbus-launch >/dev/null || fail "dbus-launch (dbus-x11) is not installed: the case without a bus proves nothing"
 start_x
 
-# Bus programs started for this test's home; the D-Bus library's own start leaves them beside init.
-bus_programs() {
-  local environ pid
-  for environ in /proc/[0-9]*/environ; do
-    pid=${environ#/proc/} pid=${pid%/environ}
-    [[ $(cat "/proc/$pid/comm" 2>/dev/null) =~ ^(dbus-|at-spi) ]] || continue
-    grep -qzx "HOME=$HOME" "$environ" 2>/dev/null && echo "$pid"
-  done
-}
-
 # The names on the bus at $1 that the process $2 holds.
 names_of() {
   local name
