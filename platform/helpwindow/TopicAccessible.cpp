@@ -53,7 +53,9 @@ public:
         QTextCursor cursor(Text().document());
         cursor.setPosition(std::clamp(start, 0, characterCount()));
         cursor.setPosition(std::clamp(end, 0, characterCount()), QTextCursor::KeepAnchor);
-        return cursor.selectedText().replace(QChar::ParagraphSeparator, u'\n').replace(QChar::LineSeparator, u'\n');
+        return cursor.selectedText()
+            .replace(QChar::ParagraphSeparator, u'\n')
+            .replace(QChar::LineSeparator, u'\n');
     }
     int characterCount() const override { return Text().document()->characterCount() - 1; }
     void selection(int index, int* start, int* end) const override {
@@ -120,7 +122,8 @@ private:
     const std::vector<QAccessible::Id>& Links() const {
         if (!linksFound_) {
             for (const TTopicLinkRange& range : TopicLinkRanges(*Text().document()))
-                links_.push_back(QAccessible::registerAccessibleInterface(new TTopicLinkAccessible(Text(), range)));
+                links_.push_back(
+                    QAccessible::registerAccessibleInterface(new TTopicLinkAccessible(Text(), range)));
             linksFound_ = true;
         }
         return links_;
@@ -147,7 +150,10 @@ protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::KeyPress || event->type() == QEvent::FocusIn)
             QMetaObject::invokeMethod(
-                text_, [text = text_] { if (TTopicAccessible* topic = TopicAccessibleOf(text)) topic->AnnounceFocusedLink(); },
+                text_,
+                [text = text_] {
+                    if (TTopicAccessible* topic = TopicAccessibleOf(text)) topic->AnnounceFocusedLink();
+                },
                 Qt::QueuedConnection);
         return false;
     }

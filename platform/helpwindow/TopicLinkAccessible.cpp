@@ -14,7 +14,8 @@ std::vector<TTopicLinkRange> TopicLinkRanges(const QTextDocument& document) {
             const QTextFragment fragment = piece.fragment();
             const QTextCharFormat format = fragment.charFormat();
             if (!format.isAnchor() || format.anchorHref().isEmpty()) continue;
-            if (!links.empty() && links.back().end == fragment.position() && links.back().href == format.anchorHref()) {
+            if (!links.empty() && links.back().end == fragment.position() &&
+                links.back().href == format.anchorHref()) {
                 links.back().end += fragment.length();
                 links.back().text += fragment.text();
                 continue;
@@ -65,7 +66,8 @@ QAccessible::State TTopicLinkAccessible::state() const {
     }
     state.focusable = state.linked = true;
     const QTextCursor cursor = text_->textCursor();
-    state.focused = text_->hasFocus() && cursor.selectionStart() == range_.start && cursor.selectionEnd() == range_.end;
+    state.focused =
+        text_->hasFocus() && cursor.selectionStart() == range_.start && cursor.selectionEnd() == range_.end;
     return state;
 }
 
