@@ -21,7 +21,8 @@ double Linear(double channel) {
 }
 
 double Luminance(const QColor& colour) {
-    return 0.2126 * Linear(colour.redF()) + 0.7152 * Linear(colour.greenF()) + 0.0722 * Linear(colour.blueF());
+    return 0.2126 * Linear(colour.redF()) + 0.7152 * Linear(colour.greenF()) +
+           0.0722 * Linear(colour.blueF());
 }
 
 bool Reaches(const QColor& colour, const QColor& background, double floor) {
@@ -30,7 +31,7 @@ bool Reaches(const QColor& colour, const QColor& background, double floor) {
 
 QColor BlackOrWhite(const QColor& background) {
     return ContrastRatio(Qt::black, background) >= ContrastRatio(Qt::white, background) ? QColor(Qt::black)
-                                                                                         : QColor(Qt::white);
+                                                                                        : QColor(Qt::white);
 }
 
 /// The pure green of the level nearest to `green`'s that reaches the floor on the background. One
