@@ -6,6 +6,7 @@
 #include "HelpWindowPresenter.h"
 #include "ProcessSignals.h"
 #include "SessionBus.h"
+#include "WindowSystem.h"
 
 #include <QIcon>
 
@@ -35,6 +36,7 @@ int main(int argc, char* argv[]) {
     GuardProcessSignals();
     RaiseDescriptorLimit(); // the table is shared with the clients, whom the listener keeps to a reserve
     StartNoSessionBus();    // before Qt reads the environment
+    PreferX11(argc, argv);
     try {
         return RunProgram(argc, argv);
     } catch (...) {

@@ -45,8 +45,10 @@ void Fit(QWidget& window, const QMargins& frame) {
     }
     const QRect outer = window.geometry().marginsAdded(frame);
     if (area.contains(outer)) return;
-    const int left = std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1));
-    const int top = std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1));
+    const int left =
+        std::clamp(outer.left(), area.left(), std::max(area.left(), area.right() - outer.width() + 1));
+    const int top =
+        std::clamp(outer.top(), area.top(), std::max(area.top(), area.bottom() - outer.height() + 1));
     window.move(left, top); // the frame's top-left corner
 }
 
