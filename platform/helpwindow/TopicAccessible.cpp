@@ -3,7 +3,6 @@
 #include "TopicLinkAccessible.h"
 
 #include <QAccessibleWidget>
-#include <QPointer>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -14,8 +13,9 @@ namespace {
 
 constexpr char kTopicProperty[] = "vantrelTopicText";
 
-/// The links of the topic, found afresh once the document has changed; the cache of the
-/// accessibility layer owns them and loses them when the topic changes or the text goes.
+/// A topic text for the bridge: a read-only document with the text interface, its hotspots' links as
+/// its children. The links are registered with the accessibility cache, which owns them; they are
+/// dropped at each change of the document and its destruction, and found afresh when asked for.
 class TTopicAccessible final : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit TTopicAccessible(QTextBrowser* text) : QAccessibleWidget(text, QAccessible::Document) {}
