@@ -3,6 +3,8 @@
 #include "TopicLinkAccessible.h"
 
 #include <QAccessibleWidget>
+#include <QColor>
+#include <QPalette>
 #include <QTextBrowser>
 #include <QTextDocument>
 
@@ -91,10 +93,21 @@ public:
         setCursorPosition(start);
         Text().ensureCursorVisible();
     }
-    QString attributes(int, int* start, int* end) const override {
-        *start = 0;
-        *end = characterCount();
-        return {};
+    // The colours of the run at `offset`, as a screen reader reports them.
+    QString attributes(int offset, int* start, int* end) const override {
+        const QTextCursor run = TopicRunAt(Text(), std::clamp(offset, 0, std::max(0, characterCount() - 1)));
+        *start = run.selectionStart();
+        *end = run.selectionEnd();
+        const QColor foreground = run.charFormat().foreground().color();
+        const QColor background = Text().palette().color(QPalette::Base);
+        // Named as Qt's bridge reads them, which hands them on as AT-SPI's fg-color and bg-color.
+        return QStringLiteral("color:rgb(%1,%2,%3);background-color:rgb(%4,%5,%6);")
+            .arg(foreground.red())
+            .arg(foreground.green())
+            .arg(foreground.blue())
+            .arg(background.red())
+            .arg(background.green())
+            .arg(background.blue());
     }
 
     void DropLinks() {

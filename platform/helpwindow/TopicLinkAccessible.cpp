@@ -26,6 +26,17 @@ std::vector<TTopicLinkRange> TopicLinkRanges(const QTextDocument& document) {
     return links;
 }
 
+QTextCursor TopicRunAt(const QTextBrowser& text, int offset) {
+    const QTextBlock block = text.document()->findBlock(offset);
+    for (auto piece = block.begin(); !piece.atEnd(); ++piece) {
+        const QTextFragment fragment = piece.fragment();
+        if (fragment.contains(offset))
+            return TopicLinkCursor(text, fragment.position(), fragment.position() + fragment.length());
+    }
+    // The paragraph's end, which no fragment holds.
+    return TopicLinkCursor(text, offset, offset + 1);
+}
+
 QTextCursor TopicLinkCursor(const QTextBrowser& text, int start, int end) {
     const int last = text.document()->characterCount() - 1;
     QTextCursor cursor(text.document());

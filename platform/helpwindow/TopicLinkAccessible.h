@@ -21,6 +21,9 @@ struct TTopicLinkRange {
 /// The hotspots of `document` in the order of the text; neighbouring pieces of one hotspot are one.
 std::vector<TTopicLinkRange> TopicLinkRanges(const QTextDocument& document);
 
+/// A cursor of `text` selecting the run of one format that holds the character at `offset`.
+QTextCursor TopicRunAt(const QTextBrowser& text, int offset);
+
 /// A cursor of `text` selecting [start, end), both kept within the document.
 QTextCursor TopicLinkCursor(const QTextBrowser& text, int start, int end);
 

@@ -8,24 +8,13 @@
 help_source=$1
 WMCLOSE=$2
 source "$(dirname "$0")/lib.sh"
-ATSPI=(/usr/bin/python3 "$(dirname "$0")/atspi.py")
-# The accessibility bus keeps its settings in memory, not in a settings database of the home.
-export GSETTINGS_BACKEND=memory
 
 mkdir -p "$WORK/program/Help"
 cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
 halibut --winhelp="$WORK/program/Help/Vantrel.hlp" "$help_source" || fail "halibut could not compile $help_source"
 start_x
 
-dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus" >"$WORK/bus.log" 2>&1 &
-BUS_PID=$!
-PIDS+=("$BUS_PID")
-for _ in $(seq 100); do [ -s "$WORK/bus" ] && break; sleep 0.05; done
-export DBUS_SESSION_BUS_ADDRESS
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus")
-[ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "the test's bus did not start"
-dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
-  string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null || fail "accessibility could not be switched on"
+start_accessibility_bus
 
 start_server "$WORK/program/VantrelSrv"
 
@@ -67,13 +56,5 @@ expect_object '^[0-9]+ document frame\|\|[^|]*\|.*The last chapter\.' "pressing 
 "$WMCLOSE" "$WINDOW"
 for _ in $(seq 100); do alive || break; sleep 0.05; done
 alive && fail "a close request did not end the program"
-# The bus's end ends the accessibility bus that it started.
-kill "$BUS_PID"
-for _ in $(seq 100); do [ -z "$(bus_programs)" ] && break; sleep 0.05; done
-left=$(bus_programs)
-if [ -n "$left" ]; then
-  ps -o pid,args -p "${left//$'\n'/,}" >&2
-  kill $left 2>/dev/null
-  fail "bus programs outlived the bus"
-fi
+end_accessibility_bus
 echo "the log, the port field, the help window, its topic and its links are found, named and pressed"

@@ -4,6 +4,8 @@
   atspi.py focus KEY...    presses the keys (xdotool) and prints "ROLE|NAME" of the first object
                            that then takes the focus
   atspi.py press NAME      does the first action of the link named NAME
+  atspi.py contrast        for each run of one colour in the topic: "RATIO|GREEN|TEXT", its
+                           contrast with the background and whether it is a pure green
 """
 import subprocess
 import sys
@@ -71,6 +73,28 @@ def press(name):
     sys.exit(f"no link named {name}")
 
 
+def luminance(rgb):
+    def linear(c):
+        c /= 255
+        return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
+    r, g, b = (linear(int(c)) for c in rgb.split(","))
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast():
+    topic = next(node for _, node in walk(program()) if node.get_role_name() == "document frame")
+    offset, count = 0, Atspi.Text.get_character_count(topic)
+    while offset < count:
+        attributes, start, end = Atspi.Text.get_attribute_run(topic, offset, False)
+        fg, bg = luminance(attributes["fg-color"]), luminance(attributes["bg-color"])
+        ratio = (max(fg, bg) + 0.05) / (min(fg, bg) + 0.05)
+        r, g, b = attributes["fg-color"].split(",")
+        text = Atspi.Text.get_text(topic, start, end).replace("\n", " ")
+        print(f"{ratio:.2f}|{r == '0' and b == '0' and g != '0'}|{text}")
+        offset = max(end, offset + 1)
+
+
 if __name__ == "__main__":
     command = sys.argv[1]
     if command == "tree":
@@ -79,3 +103,5 @@ if __name__ == "__main__":
         focus(sys.argv[2:])
     elif command == "press":
         press(sys.argv[2])
+    elif command == "contrast":
+        contrast()
