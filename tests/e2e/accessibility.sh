@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # What a screen reader finds, read through AT-SPI on a session bus of the test's own with
-# accessibility switched on, as a screen reader sets it: the log and the port field named, the help
-# window a frame with its caption, its topic a text with its hotspots as links, Tab onto one
-# announcing it, a link pressed through AT-SPI opening its topic, and the browse buttons named for
-# what they do. Nothing of the buses outlives the test.
+# accessibility switched on, as a screen reader sets it: the log and the port field named (and
+# letters typed there with Alt or Super held kept out of it), the help window a frame with its
+# caption, its topic a text with its hotspots as links, Tab onto one announcing it, a link pressed
+# through AT-SPI opening its topic, and the browse buttons named for what they do. Nothing of the
+# buses outlives the test.
 # Arguments: a help source for halibut, the close request's sender.
 help_source=$1
 WMCLOSE=$2
@@ -35,6 +36,9 @@ xdotool windowfocus --sync "$WINDOW" key alt+s
 dialog=$(wait_window '^Port Selection$') || fail "Start did not open the port dialog"
 expect_object '^[0-9]+ text\|Select a TCP port to be used by the server to accept connections from the clients\. Keep in mind that some ports might be already in use by the system\.\|' \
   "the port field is not named by the dialog's explanation"
+# Letters typed with Alt or Super held are refused as any other: the field keeps its text.
+xdotool windowfocus --sync "$dialog" key alt+x super+s alt+shift+s 2
+expect_object '^[0-9]+ text\|Select a TCP port[^|]*\|[^|]*\|2$' "letters typed with Alt or Super held entered the port field"
 box=$(cancel_port_dialog "$dialog") || fail "Cancel did not lead to the error box"
 xdotool windowfocus --sync "$box" key Return
 
