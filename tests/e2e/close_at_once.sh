@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Closing right after a transfer ends the program at once, whatever is still pending: the client's
 # connection still lingering after the whole file, the copy's memory kept for the next client and
-# the timers that go with them. The close button's request without a window manager, then under
-# openbox the close button and Alt+F4 (which openbox turns into the same request): each time the
-# window goes and the process ends within a second (the measured spans are printed).
-WMCLOSE=$1
+# the timers that go with them. The close button's request, and under a window manager Alt+F4 too,
+# which it turns into the same request: each time the window goes and the process ends within a
+# second (the measured spans are printed).
+# Arguments: the window manager (none, openbox, xfwm4), the close request's sender.
+WMCLOSE=$2
 source "$(dirname "$0")/lib.sh"
 start_x
+start_wm "$1"
 head -c $((1 << 20)) /dev/urandom >"$WORK/test.bin"
 
 # A client that takes the whole file into $2 and then keeps its end of the connection open.
@@ -40,8 +42,5 @@ close_after_transfer() {
   rm -f "$WORK/received"
 }
 
-WM=none
 close_after_transfer button
-start_wm openbox
-close_after_transfer button
-close_after_transfer alt+F4
+[ "$WM" = none ] || close_after_transfer alt+F4

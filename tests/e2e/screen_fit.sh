@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The windows the program sizes itself fit the screen's available area at a large scale factor: the
 # help window and the open-file dialog, frames included, lie within a screen of the size given.
-# Arguments: the screen (WIDTHxHEIGHT), the scale factor, the window manager (none, openbox), a help
-# source for halibut.
+# Arguments: the screen (WIDTHxHEIGHT), the scale factor, the window manager (none, openbox, xfwm4),
+# a help source for halibut.
 screen=$1
 export QT_SCALE_FACTOR=$2
 wm=$3
