@@ -5,6 +5,8 @@
 #include "FailureMessage.h"
 #include "HelpWindowPresenter.h"
 #include "ProcessSignals.h"
+#include "SessionBus.h"
+#include "WindowSystem.h"
 
 #include <QIcon>
 
@@ -33,6 +35,8 @@ int RunProgram(int argc, char* argv[]) {
 int main(int argc, char* argv[]) {
     GuardProcessSignals();
     RaiseDescriptorLimit(); // the table is shared with the clients, whom the listener keeps to a reserve
+    StartNoSessionBus();    // before Qt reads the environment
+    PreferX11(argc, argv);
     try {
         return RunProgram(argc, argv);
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "OpenDialog.h"
 
 #include "Application.h"
+#include "ScreenFit.h"
 
 #include <QFileDialog>
 #include <QLayout>
@@ -24,6 +25,9 @@ bool TOpenDialog::Execute() {
         dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     }
     if (!fileName_.isEmpty()) dialog.selectFile(fileName_);
+    // Its first size is the one its layout asks for, which at a large scale outgrows a small screen.
+    dialog.resize(dialog.sizeHint());
+    FitToScreen(dialog);
 
     const TNestingLevel level;
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -1,6 +1,7 @@
 #include "HelpPopup.h"
 
 #include "Guard.h"
+#include "TopicAccessible.h"
 
 #include <QMouseEvent>
 #include <QScreen>
@@ -24,6 +25,7 @@ THelpPopup::THelpPopup(QWidget* parent, FollowHandler follow)
     setAttribute(Qt::WA_DeleteOnClose);
     setFrameStyle(QFrame::Box | QFrame::Plain);
     text_->setObjectName(QStringLiteral("PopupText"));
+    MarkAsTopicText(*text_);
     text_->setOpenLinks(false);
     text_->setFrameStyle(QFrame::NoFrame);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -5,6 +5,8 @@
 #include "Guard.h"
 #include "HelpPopup.h"
 #include "PictureImages.h"
+#include "ReadableColours.h"
+#include "TopicAccessible.h"
 #include "TopicDocument.h"
 
 #include <QKeySequence>
@@ -27,6 +29,8 @@ QString EntryText(const THelpFile& file, const TKeyword& keyword, std::size_t to
 THelpWindow::THelpWindow(QWidget* parent)
     : QWidget(parent, Qt::Window), ui(std::make_unique<Ui::THelpWindow>()) {
     ui->setupUi(this);
+    InstallHelpAccessibility();
+    MarkAsTopicText(*ui->TopicText);
     BindEvents();
 }
 
@@ -62,6 +66,7 @@ void THelpWindow::ShowTopic(std::size_t topic, bool remember) {
         visited_.push_back(current_);
     current_ = topic;
     BuildTopicDocument(*ui->TopicText->document(), *file_, file_->Topic(topic), *pictures_);
+    MakeReadable(*ui->TopicText->document(), ui->TopicText->palette());
     ui->Pages->setCurrentWidget(ui->TopicText);
     // From the top of the text, Tab goes to its first hotspot.
     ui->TopicText->setFocus();
@@ -98,6 +103,7 @@ void THelpWindow::ShowPopup(std::size_t topic) {
     if (popup_) popup_->close();
     popup_ = new THelpPopup(this, [this](const QUrl& link) { Follow(link); });
     BuildTopicDocument(*popup_->Document(), *file_, file_->Topic(topic), *pictures_);
+    MakeReadable(*popup_->Document(), popup_->palette());
     QTextBrowser* text = ui->TopicText;
     const QPoint below = text->viewport()->mapToGlobal(text->cursorRect().bottomLeft() + QPoint(0, 4));
     popup_->ShowAt(below, text->viewport()->width() * 4 / 5);

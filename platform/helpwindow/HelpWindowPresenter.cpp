@@ -2,6 +2,7 @@
 
 #include "Application.h"
 #include "HelpWindow.h"
+#include "ScreenFit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@ QString THelpWindowPresenter::ShowContents(const QString& helpFile) {
     if (!window_) window_ = new THelpWindow;
     if (const QString problem = Load(helpFile); !problem.isEmpty()) return problem;
     window_->ShowContents();
+    FitToScreen(*window_);
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -22,9 +22,10 @@ bool IsAcceptedCharacter(QChar c) {
     return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || QLocale().decimalPoint() == c;
 }
 
+// A key with Ctrl held is an editing command (the clipboard, undo); with Alt or Super held it types
+// its character as much as without, and that character is judged as any other.
 bool TypesText(const QKeyEvent& event) {
-    const auto commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-    return !event.text().isEmpty() && !(event.modifiers() & commandModifiers);
+    return !event.text().isEmpty() && !(event.modifiers() & Qt::ControlModifier);
 }
 
 } // namespace

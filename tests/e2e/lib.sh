@@ -37,6 +37,7 @@ start_x() {
 
 # Starts the window manager $1 (none, openbox or xfwm4) on the display and waits until it runs.
 start_wm() {
+  WM=$1
   case $1 in
     none) return 0 ;;
     openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & PIDS+=($!) ;;
@@ -112,6 +113,50 @@ cancel_port_dialog() {
   wait_window '^Error$'
 }
 
+# The bus programs (D-Bus, the accessibility bus) running for this test's home, one PID a line; those
+# that a bus starts on its own leave their parent and live on beside init.
+bus_programs() {
+  local environ pid
+  for environ in /proc/[0-9]*/environ; do
+    pid=${environ#/proc/} pid=${pid%/environ}
+    [[ $(cat "/proc/$pid/comm" 2>/dev/null) =~ ^(dbus-|at-spi) ]] || continue
+    grep -qzx "HOME=$HOME" "$environ" 2>/dev/null && echo "$pid"
+  done
+}
+
+# What a screen reader sees, read through AT-SPI: "${ATSPI[@]}" COMMAND (atspi.py says which).
+ATSPI=(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py")
+
+# Starts a session bus of the test's own with accessibility switched on, as a screen reader sets
+# it, and exports its address; sets BUS_PID.
+start_accessibility_bus() {
+  # The accessibility bus keeps its settings in memory, not in a settings database of the home.
+  export GSETTINGS_BACKEND=memory
+  dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus" >"$WORK/bus.log" 2>&1 &
+  BUS_PID=$!
+  PIDS+=("$BUS_PID")
+  for _ in $(seq 100); do [ -s "$WORK/bus" ] && break; sleep 0.05; done
+  export DBUS_SESSION_BUS_ADDRESS
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus")
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "the test's bus did not start"
+  dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
+    string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null || fail "accessibility could not be switched on"
+}
+
+# Ends the bus of start_accessibility_bus, whose end ends the accessibility bus it started; fails
+# when a bus program outlives it.
+end_accessibility_bus() {
+  kill "$BUS_PID"
+  for _ in $(seq 100); do [ -z "$(bus_programs)" ] && break; sleep 0.05; done
+  local left
+  left=$(bus_programs)
+  if [ -n "$left" ]; then
+    ps -o pid,args -p "${left//$'\n'/,}" >&2
+    kill $left 2>/dev/null
+    fail "bus programs outlived the bus"
+  fi
+}
+
 # A screenshot of the whole screen as PNG.
 screenshot() { xwd -root -silent | convert xwd:- "$1"; }
 
@@ -157,7 +202,8 @@ free_port() {
 }
 
 # Starts serving as a person does: Start, port $1 typed into the port dialog (which must open at its
-# design place and size), file $2 chosen in the open-file dialog; returns once the port listens.
+# design place and size; under a window manager, which places the frame, at its design size), file $2
+# chosen in the open-file dialog; returns once the port listens.
 start_serving() {
   xdotool windowfocus --sync "$WINDOW"
   # Real key events: sent to the window, the rest of the keystroke would type into the dialog
@@ -166,7 +212,7 @@ start_serving() {
   local dialog files geometry
   dialog=$(wait_window '^Port Selection$') || fail "Start did not open the port dialog"
   geometry=$(xdotool getwindowgeometry "$dialog" | awk '/Position:/ {p = $2} /Geometry:/ {g = $2} END {print p, g}')
-  [[ $geometry == "270,141 251x91" ]] || fail "the port dialog is at and of '$geometry', not its design place and size"
+  [[ $geometry == "270,141 251x91" || (${WM:-none} != none && $geometry == *" 251x91") ]] || fail "the port dialog is at and of '$geometry', not its design place and size"
   xdotool windowfocus --sync "$dialog"
   xdotool type --delay 20 "$1"
   xdotool key Tab Return

@@ -7,6 +7,7 @@
 #include "PictureImages.h"
 #include "PictureWriter.h"
 #include "PopupFixture.h"
+#include "ReadableColours.h"
 #include "TestMain.h"
 #include "VisibleWindows.h"
 #include "fVantrelSrv.h"
@@ -168,6 +169,66 @@ private slots:
         plain.setPosition(3);
         QVERIFY(!plain.charFormat().isAnchor());
         QVERIFY(plain.charFormat().foreground().color() != QColor(0x00, 0x80, 0x00));
+    }
+
+    // Reference values: the guidelines' own extremes, the grey their tools give as the lightest that
+    // passes on white, and the figures measured on a dark scheme's background.
+    void contrastRatioAsTheGuidelinesDefineIt_data() {
+        QTest::addColumn<QColor>("a");
+        QTest::addColumn<QColor>("b");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << 21.0;
+        QTest::newRow("the same") << QColor(0x3D, 0x3D, 0x3D) << QColor(0x3D, 0x3D, 0x3D) << 1.0;
+        QTest::newRow("#767676 on white") << QColor(0x76, 0x76, 0x76) << QColor(Qt::white) << 4.54;
+        QTest::newRow("black on #3D3D3D") << QColor(Qt::black) << QColor(0x3D, 0x3D, 0x3D) << 1.93;
+        QTest::newRow("#008000 on #3D3D3D") << QColor(0x00, 0x80, 0x00) << QColor(0x3D, 0x3D, 0x3D) << 2.11;
+    }
+    void contrastRatioAsTheGuidelinesDefineIt() {
+        QFETCH(QColor, a);
+        QFETCH(QColor, b);
+        QFETCH(double, ratio);
+        QVERIFY2(std::abs(ContrastRatio(a, b) - ratio) < 0.01,
+                 qPrintable(QString::number(ContrastRatio(a, b))));
+        QCOMPARE(ContrastRatio(b, a), ContrastRatio(a, b));
+    }
+
+    // Under any palette the topic's text reaches 4.5:1 on the background and its hotspots 3:1; under
+    // a light one the file's colours and the green stay.
+    void theTextStandsOutUnderEveryPalette_data() {
+        QTest::addColumn<QColor>("base");
+        QTest::addColumn<QColor>("text");
+        QTest::addColumn<bool>("keepsTheFilesColours");
+        QTest::newRow("light") << QColor(Qt::white) << QColor(Qt::black) << true;
+        QTest::newRow("dark scheme") << QColor(0x3D, 0x3D, 0x3D) << QColor(Qt::white) << false;
+        QTest::newRow("black") << QColor(Qt::black) << QColor(0xE0, 0xE0, 0xE0) << false;
+        QTest::newRow("mid grey, its text unreadable")
+            << QColor(0x80, 0x80, 0x80) << QColor(0x70, 0x70, 0x70) << false;
+    }
+    void theTextStandsOutUnderEveryPalette() {
+        QFETCH(QColor, base);
+        QFETCH(QColor, text);
+        QFETCH(bool, keepsTheFilesColours);
+        const QPalette before = QApplication::palette();
+        QPalette palette = before;
+        palette.setColor(QPalette::Base, base);
+        palette.setColor(QPalette::Text, text);
+        QApplication::setPalette(palette);
+        PressF1(titled_);
+        QTRY_COMPARE(TopicText()->palette().color(QPalette::Base), base);
+        int hotspots = 0;
+        for (QTextBlock block = TopicText()->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                const QColor colour = format.foreground().color();
+                hotspots += format.isAnchor();
+                const QString what = it.fragment().text() + QStringLiteral(" in ") + colour.name();
+                QVERIFY2(ContrastRatio(colour, base) >= (format.isAnchor() ? 3.0 : 4.5), qPrintable(what));
+                if (format.isAnchor()) QVERIFY2(colour.red() == 0 && colour.blue() == 0, qPrintable(what));
+                if (keepsTheFilesColours)
+                    QCOMPARE(colour, format.isAnchor() ? QColor(0x00, 0x80, 0x00) : QColor(Qt::black));
+            }
+        QApplication::setPalette(before);
+        QCOMPARE(hotspots, 2);
     }
 
     void followsAJumpByClickAndByEnter_data() {

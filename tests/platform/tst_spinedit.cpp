@@ -23,6 +23,8 @@ private slots:
     void portRule();
     void typedCharacters_data();
     void typedCharacters();
+    void heldModifiers_data();
+    void heldModifiers();
     void pastedTextIsTakenAsIs();
     void stepping_data();
     void stepping();
@@ -143,6 +145,34 @@ void SpinEditTest::typedCharacters() {
 
     const TBeepCounter counter;
     QTest::keyClicks(field_, keys);
+    QCOMPARE(field_->text(), text);
+    QCOMPARE(counter.Beeps(), beeps);
+}
+
+void SpinEditTest::heldModifiers_data() {
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("beeps");
+
+    QTest::newRow("Alt+S") << Qt::Key_S << Qt::KeyboardModifiers(Qt::AltModifier) << "80" << 1;
+    QTest::newRow("Alt+Shift+X") << Qt::Key_X << (Qt::AltModifier | Qt::ShiftModifier) << "80" << 1;
+    QTest::newRow("Super+S") << Qt::Key_S << Qt::KeyboardModifiers(Qt::MetaModifier) << "80" << 1;
+    QTest::newRow("Alt+Super+S") << Qt::Key_S << (Qt::AltModifier | Qt::MetaModifier) << "80" << 1;
+    QTest::newRow("Alt+2 types its digit") << Qt::Key_2 << Qt::KeyboardModifiers(Qt::AltModifier) << "2" << 0;
+    QTest::newRow("Ctrl+S is a command, not a letter")
+        << Qt::Key_S << Qt::KeyboardModifiers(Qt::ControlModifier) << "80" << 0;
+}
+
+// A held modifier does not let a refused character in: the field keeps its selected text.
+void SpinEditTest::heldModifiers() {
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(QString, text);
+    QFETCH(int, beeps);
+
+    const TBeepCounter counter;
+    QTest::keyClick(field_, key, modifiers);
     QCOMPARE(field_->text(), text);
     QCOMPARE(counter.Beeps(), beeps);
 }
