@@ -102,22 +102,25 @@ if [ "$(id -u)" -eq 0 ]; then
     mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates" "$target/usr/local/share"
     touch "$target/var/lib/dpkg/status"
     system_before=$(tree_of "$target/usr")
+    # The folders the install made under /usr/local have the mode and owners given.
+    expect_local_folders() { # "mode user:group"
+        local folder
+        for folder in "$target/usr/local/share/vantrel-server" "$admin_help"; do
+            [ "$(stat -c '%a %U:%G' "$folder")" = "$1" ] ||
+                fail "${folder#"$target"} is $(stat -c '%a %U:%G' "$folder"), not $1"
+        done
+    }
     in_target() { # dpkg action...
         dpkg --root="$target" --force-script-chrootless --force-depends --log=/dev/null "$@" >"$scratch/dpkg.log" 2>&1 ||
             { cat "$scratch/dpkg.log" >&2; fail "dpkg $* failed in the throwaway root"; }
         # /usr itself, which only this package uses in the throwaway root, may be left: not the others.
         ! grep -i 'warning' "$scratch/dpkg.log" | grep -v "directory '/usr' not empty" >&2 || fail "dpkg $* warned"
     }
-    in_target -i "$deb"
     admin_help="$target/usr/local/share/vantrel-server/Help"
+    in_target -i "$deb"
     [ -d "$admin_help" ] || fail "the install made no help folder under /usr/local"
-    # As /usr/local's own folders, where the group staff exists and may be given (not in a user
-    # namespace that maps root alone).
-    touch "$scratch/group-probe"
-    if chown root:staff "$scratch/group-probe" 2>/dev/null; then
-        [ "$(stat -c '%a %U:%G' "$admin_help")" = "2775 root:staff" ] ||
-            fail "the help folder is $(stat -c '%a %U:%G' "$admin_help"), not 2775 root:staff"
-    fi
+    # As policy asks of folders under /usr/local where the site did not ask for the group staff.
+    expect_local_folders "755 root:root"
     [ "$(realpath "$target/usr/lib/vantrel-server/Help")" = "$(realpath "$admin_help")" ] ||
         fail "the program's Help/ does not reach $admin_help"
     in_target -r vantrel-server
@@ -129,6 +132,18 @@ if [ "$(id -u)" -eq 0 ]; then
     diff <({ grep -vx 'd local/share' <<<"$system_before"; echo f local/share/vantrel-server/Help/Vantrel.hlp; } |
         LC_ALL=C sort) <(tree_of "$target/usr") >&2 ||
         fail "removing the package with a help file in place left the above (< expected, > found)"
+    rm -r "$target/usr/local/share/vantrel-server"
+
+    # A site that keeps /usr/local for the group staff gets 2775 root:staff, where that group exists
+    # and may be given (not in a user namespace that maps root alone).
+    mkdir -p "$target/etc"
+    touch "$target/etc/staff-group-for-usr-local" "$scratch/group-probe"
+    in_target -i "$deb"
+    if chown root:staff "$scratch/group-probe" 2>/dev/null; then
+        expect_local_folders "2775 root:staff"
+    fi
+    in_target -r vantrel-server
+    [ ! -e "$target/usr/local/share/vantrel-server" ] || fail "removing the package left its folder under /usr/local"
     echo "dpkg: installed into a throwaway root and removed, nothing left but the help file put there"
 else
     echo "dpkg: not root, so not installed into a throwaway root"
