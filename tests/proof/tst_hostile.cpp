@@ -420,7 +420,8 @@ class ProofHostile : public QObject {
         QVERIFY(server.ErrorBoxes().count(reserve) <= 1);
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), resets);
         // None of them holds a descriptor.
-        QTRY_VERIFY2_WITH_TIMEOUT(ProgramDescriptors() == listening, qPrintable(DescriptorChange(listening)), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(ProgramDescriptors() == listening, qPrintable(DescriptorChange(listening)),
+                                  30000);
         ServeOneReader(server, made.size, made.digest); // with the resets still in their places
     }
 
@@ -553,7 +554,8 @@ class ProofHostile : public QObject {
             // Reset by the program while it still read nothing, the limit after its hand-over at the
             // soonest (the hand-over comes after the connect).
             const ClientResult& result = results[client];
-            QVERIFY2(result.reset && result.received < made.size && result.endAt - result.connectedAt >= limit &&
+            QVERIFY2(result.reset && result.received < made.size &&
+                         result.endAt - result.connectedAt >= limit &&
                          result.endAt - result.connectedAt < silence,
                      qPrintable(QStringLiteral("stalled reader %1: %2 bytes, %3, after %4 ms")
                                     .arg(client)
@@ -773,7 +775,8 @@ private slots:
             break;
         case Hostile::StalledReaders: {
             TProgressWatch::SetStallLimit(3s);
-            const auto restore = qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
+            const auto restore =
+                qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
             StalledReaders(server, made, 16, 3s, tag);
             break;
         }

@@ -70,7 +70,8 @@ class ProofSharedCopy : public QObject {
             QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), kHolders);
             // Once, not twice; what else the program held at the mark and gave back since (log
             // lines, a pump's buffers) may take up to 1 MiB off the copy's share, more on a busy machine.
-            QVERIFY2(held >= kFileSize - kMiB && held < 2 * kFileSize, "the connections do not share one copy");
+            QVERIFY2(held >= kFileSize - kMiB && held < 2 * kFileSize,
+                     "the connections do not share one copy");
         }();
         return crowd;
     }
