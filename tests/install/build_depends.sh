@@ -1,6 +1,7 @@
 # Whether a package build used only what its Build-Depends bring, read off the build itself: the
-# Debian packages that own the programs and files its configuration found (the FILEPATH entries of
-# CMakeCache.txt) and every header its compilers read (ninja's dependency log) must all lie in the
+# Debian packages that own the compilers, the programs and libraries our CMake files look for (their
+# find_program and find_library results in CMakeCache.txt), every library linked (build.ninja) and
+# every header the compilers read (ninja's dependency log) must all lie in the
 # Build-Depends, build-essential and the essential packages, with everything those depend on as
 # installed here. Programs that tests only run are not seen here; a clean root sees those
 # (scripts/clean-root-package).
@@ -35,13 +36,18 @@ installed_closure() {
 }
 
 # The packages the build in OBJ (a CMake build folder) used, one a line, files of SOURCE left out.
+# The modules CMake ships look for much that is there but unused, so of what the configuration
+# found only our own look-ups count.
 used_packages() { # obj source
-  local path
+  local path names
+  names=$(grep -rhoE 'find_(program|library|file|path)\([A-Za-z0-9_]+' --include=CMakeLists.txt --include='*.cmake' \
+    --exclude-dir='obj-*' --exclude-dir='build*' "$2" | sed 's/.*(//' | paste -sd'|')
   {
-    sed -n 's/^[^#/][^:]*:FILEPATH=\(\/.*\)$/\1/p' "$1/CMakeCache.txt"
+    sed -nE "s/^(${names}|CMAKE_C_COMPILER|CMAKE_CXX_COMPILER|CMAKE_MAKE_PROGRAM):[A-Z]+=(\/.*)$/\2/p" "$1/CMakeCache.txt"
+    sed -n 's/^  LINK_LIBRARIES = //p' "$1/build.ninja" | tr ' ' '\n' | grep '^/'
     ninja -C "$1" -t deps | sed -n 's/^    \(\/.*\)$/\1/p'
   } | grep -v "^$2/" | sort -u | while read -r path; do
-    [ -e "$path" ] || continue
+    [ -f "$path" ] || continue # a folder is owned by every package with a file in it
     # A path may be owned as it is, as what its links lead to, or without the /usr of merged /usr.
     printf '%s\n' "$path" "$(realpath "$path")" "${path#/usr}"
   done | sort -u | xargs -r dpkg -S 2>/dev/null | sed 's/: \/.*//' | tr ',' '\n' | sed -e 's/^ *//' -e 's/:.*//' | sort -u
