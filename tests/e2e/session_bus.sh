@@ -8,7 +8,7 @@ start_x
 start_wm openbox
 bus=${DBUS_SESSION_BUS_ADDRESS:-}
 [ -n "$bus" ] || fail "the X server came without a session bus"
-bus_pid=${PIDS[1]}
+bus_pid=$XVFB_BUS_PID
 dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId >/dev/null ||
     fail "the session bus $bus does not answer"
 

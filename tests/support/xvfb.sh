@@ -15,9 +15,9 @@
 source "$(dirname "${BASH_SOURCE[0]}")/started.sh"
 
 # xvfb_start FOLDER SCREEN PIDS-ARRAY: logs into FOLDER/xvfb.log, appends the server's PID to the
-# named array as soon as it runs, and sets XVFB_DISPLAY (":N"); then starts the display's session bus,
-# appends its PID and exports DBUS_SESSION_BUS_ADDRESS. Returns 1 after three failed starts or when
-# the bus does not start.
+# named array as soon as it runs, and sets XVFB_DISPLAY (":N") and XVFB_PID; then starts the
+# display's session bus, appends its PID, sets XVFB_BUS_PID and exports DBUS_SESSION_BUS_ADDRESS.
+# Returns 1 after three failed starts or when the bus does not start.
 xvfb_start() {
   local folder=$1 screen=$2 attempt
   local -n xvfb_pids=$3
@@ -27,6 +27,7 @@ xvfb_start() {
     local pid=$!
     xvfb_pids+=("$pid")
     if xvfb_answers "$folder" "$pid"; then
+      XVFB_PID=$pid
       xvfb_bus "$folder" xvfb_pids
       return
     fi
@@ -63,16 +64,18 @@ xvfb_answers() {
 }
 
 # xvfb_bus FOLDER PIDS-ARRAY: a session bus in a session and process group of its own, logged into
-# FOLDER/bus.log; its PID goes into the array and its address into DBUS_SESSION_BUS_ADDRESS.
+# FOLDER/bus.log; its PID goes into the array and XVFB_BUS_PID, its address into
+# DBUS_SESSION_BUS_ADDRESS.
 xvfb_bus() {
   local folder=$1 _
   local -n bus_pids=$2
   rm -f "$folder/bus"
   setsid dbus-daemon --session --nofork --print-address=3 3>"$folder/bus" >"$folder/bus.log" 2>&1 &
-  bus_pids+=($!)
+  XVFB_BUS_PID=$!
+  bus_pids+=("$XVFB_BUS_PID")
   for _ in $(seq 200); do
     [ -s "$folder/bus" ] && break
-    kill -0 "${bus_pids[-1]}" 2>/dev/null || break
+    kill -0 "$XVFB_BUS_PID" 2>/dev/null || break
     sleep 0.05
   done
   [ -s "$folder/bus" ] || { echo "note: the session bus did not start: $(cat "$folder/bus.log")" >&2; return 1; }
