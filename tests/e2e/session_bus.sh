@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The X server a test starts comes with a session bus of its own, as on a desktop, and everything on
-# it ends with the test: the program shown under openbox, a service the bus starts on demand (the
-# accessibility bus, where it is installed), then the test's own processes ended; afterwards no
-# process is left in the bus's group or on its address, and the home holds no autolaunched bus (.dbus).
+# it ends with the test: the program shown under the window manager $1 (none, openbox or xfwm4 with
+# its settings service), a service the bus starts on demand (the accessibility bus, where it is
+# installed), then the test's own processes ended; afterwards no process is left in the bus's group
+# or on its address, and the home holds no autolaunched bus (.dbus).
+WM=$1
 source "$(dirname "$0")/lib.sh"
 start_x
-start_wm openbox
+start_wm "$WM"
 bus=${DBUS_SESSION_BUS_ADDRESS:-}
 [ -n "$bus" ] || fail "the X server came without a session bus"
 bus_pid=$XVFB_BUS_PID
