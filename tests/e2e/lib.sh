@@ -42,22 +42,17 @@ start_wm() {
     none) return 0 ;;
     openbox) openbox --sm-disable >"$WORK/wm.log" 2>&1 & PIDS+=($!) ;;
     xfwm4)
-      # It takes its settings from the settings daemon on a session bus, both started here before
-      # it, so that the bus need not start one. The program stays off that bus.
-      dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus" >"$WORK/bus.log" 2>&1 &
-      PIDS+=($!)
-      for _ in $(seq 100); do [ -s "$WORK/bus" ] && break; sleep 0.05; done
-      local bus
-      bus=$(head -1 "$WORK/bus")
-      DBUS_SESSION_BUS_ADDRESS=$bus /usr/lib/*/xfce4/xfconf/xfconfd >"$WORK/settings.log" 2>&1 &
+      # It takes its settings from the settings daemon on the display's session bus, started here
+      # before it, so that the bus need not start one.
+      /usr/lib/*/xfce4/xfconf/xfconfd >"$WORK/settings.log" 2>&1 &
       PIDS+=($!)
       for _ in $(seq 100); do
-        DBUS_SESSION_BUS_ADDRESS=$bus dbus-send --session --print-reply --reply-timeout=500 \
+        dbus-send --session --print-reply --reply-timeout=500 \
           --dest=org.freedesktop.DBus / org.freedesktop.DBus.NameHasOwner string:org.xfce.Xfconf 2>/dev/null \
           | grep -q 'boolean true' && break
         sleep 0.05
       done
-      DBUS_SESSION_BUS_ADDRESS=$bus NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$WORK/wm.log" 2>&1 &
+      NO_AT_BRIDGE=1 xfwm4 --compositor=off --sm-client-disable >"$WORK/wm.log" 2>&1 &
       PIDS+=($!) ;;
     *) fail "no such window manager: $1" ;;
   esac

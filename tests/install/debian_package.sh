@@ -1,20 +1,43 @@
 #!/usr/bin/env bash
 # Builds the Debian package the way Debian's own tools do (dpkg-buildpackage with debhelper) from a copy
-# of the source, so the source folder and its parent stay clean, then checks it with lintian, its
-# control fields, computed dependencies, debug symbols and contents, the unit tests its build ran, and
-# that a version record and changelog that disagree stop the build. As root it is also installed into a
-# throwaway root and removed again, help file and all; installing it system-wide stays a manual step.
+# of the source, so the source folder and its parent stay clean, in a network namespace of its own with
+# no network, as Debian's builders build; checks that the build used only what its Build-Depends bring
+# (build_depends.sh), then checks the package with lintian, its control fields, computed dependencies,
+# debug symbols and contents, the unit tests its build ran (a skip counted as one), and that a version
+# record and changelog that disagree stop the build. The package's own as-installed test
+# (debian/tests, autopkgtest's format) runs against the unpacked package. As root it is also installed
+# into a throwaway root and removed again, help file and all; installing it system-wide, as
+# autopkgtest's null runner does, happens only when asked for (VANTREL_AUTOPKGTEST=null, for a
+# machine of its own).
 # Arguments: the source folder, the expected version, the expected maintainer.
 source "$(dirname "$0")/common.sh"
 source_dir=$1
 version=$2
 maintainer=$3
 
+source "$here/build_depends.sh"
+
+# Runs the command with no network: loopback alone, in a network namespace of its own (one of a
+# user namespace where root may not make one).
+offline() {
+    if unshare --net true 2>/dev/null; then
+        unshare --net sh -c 'ip link set lo up && exec "$@"' sh "$@"
+    elif unshare --net --map-root-user true 2>/dev/null; then
+        unshare --net --map-root-user sh -c 'ip link set lo up && exec "$@"' sh "$@"
+    else
+        fail "no network namespace can be made here, so no build without a network"
+    fi
+}
+offline sh -c '! ip -o link | grep -v " lo:"' >&2 || fail "the namespace of the build has links beside loopback"
+
 src="$scratch/src"
 mkdir "$src"
 tar -C "$source_dir" --exclude-vcs --exclude='./build*' --exclude='./obj-*' -c . | tar -x -C "$src"
-(cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$scratch/build.log" 2>&1) ||
+(cd "$src" && DEB_BUILD_OPTIONS="parallel=$(nproc)" offline dpkg-buildpackage -us -uc -b >"$scratch/build.log" 2>&1) ||
     { tail -40 "$scratch/build.log" >&2; fail "dpkg-buildpackage failed"; }
+beyond=$(beyond_build_depends "$(echo "$src"/obj-*)" "$src" "$src/debian/control")
+[ -z "$beyond" ] || fail "the build used packages its Build-Depends do not bring: $(echo $beyond)"
+echo "built without a network, from what the Build-Depends bring"
 arch=$(dpkg --print-architecture)
 deb="$scratch/vantrel-server_${version}_$arch.deb"
 dbgsym="$scratch/vantrel-server-dbgsym_${version}_$arch.deb"
@@ -70,12 +93,36 @@ for doc in doc/vantrel-server/copyright doc/vantrel-server/changelog.gz lintian/
     [ -f "$root/usr/share/$doc" ] || fail "no /usr/share/$doc"
 done
 expect_program_link "$root/usr"
+
+# The as-installed test, as autopkgtest reads it, run on the unpacked program from the copy of the
+# source, as autopkgtest runs it; on the installed package only when asked for.
+/usr/bin/python3 - "$src" <<'PYTHON' || fail "autopkgtest does not read debian/tests/control"
+import sys
+sys.path.insert(0, "/usr/share/autopkgtest/lib")
+import testdesc
+tests, skipped = testdesc.parse_debian_source(sys.argv[1], ["isolation-container", "root-on-testbed"], "amd64")
+assert [t.name for t in tests] == ["serve-and-help"] and not skipped, [t.name for t in tests]
+assert "vantrel-server" in tests[0].depends, tests[0].depends
+PYTHON
+VANTREL_SERVER="$root/usr/bin/VantrelSrv" "$src/debian/tests/serve-and-help" >"$scratch/autopkgtest.log" 2>&1 ||
+    { cat "$scratch/autopkgtest.log" >&2; fail "debian/tests/serve-and-help failed on the unpacked package"; }
+grep -v '^dbus-daemon' "$scratch/autopkgtest.log" | sed 's|^|debian/tests/serve-and-help: |'
+if [ "${VANTREL_AUTOPKGTEST:-}" = null ]; then
+    autopkgtest "$deb" "$src" -- null >"$scratch/null-runner.log" 2>&1 ||
+        { tail -40 "$scratch/null-runner.log" >&2; fail "autopkgtest with the null runner failed"; }
+    echo "autopkgtest: passed with the null runner, the package installed on this machine"
+else
+    echo "autopkgtest: the null runner, which installs the package on this machine, not asked for (VANTREL_AUTOPKGTEST=null)"
+fi
 expect_desktop_entry "$root/usr/share/applications/vantrel-server.desktop" '"/usr/bin/VantrelSrv"'
 program="$root/usr/lib/vantrel-server/VantrelSrv"
 file -L "$program" | grep -q ', stripped' || fail "the program is not stripped"
 
 # The build ran the unit tests, headless, and builds without them under nocheck.
 grep -qE '100% tests passed, 0 tests failed out of [1-9]' "$scratch/build.log" || fail "the build ran no unit tests"
+# The test of a compiled help file has no sample without a network, and says so as a skip.
+grep -qE '^[[:space:]]*[0-9]+ - tst_debianhelp \(Skipped\)$' "$scratch/build.log" ||
+    fail "the build's test of a compiled help file was not counted as skipped"
 ! grep -E 'Label Time Summary' -A20 "$scratch/build.log" | grep -E '^(window|e2e|proof|fuzz|install) ' >&2 ||
     fail "the build ran tests other than the unit tests"
 (cd "$src" && DEB_BUILD_OPTIONS=nocheck make -s -n -f debian/rules override_dh_auto_configure) | grep -q -- '-DBUILD_TESTING=OFF' ||
@@ -102,22 +149,25 @@ if [ "$(id -u)" -eq 0 ]; then
     mkdir -p "$target/var/lib/dpkg/info" "$target/var/lib/dpkg/updates" "$target/usr/local/share"
     touch "$target/var/lib/dpkg/status"
     system_before=$(tree_of "$target/usr")
+    # The folders the install made under /usr/local have the mode and owners given.
+    expect_local_folders() { # "mode user:group"
+        local folder
+        for folder in "$target/usr/local/share/vantrel-server" "$admin_help"; do
+            [ "$(stat -c '%a %U:%G' "$folder")" = "$1" ] ||
+                fail "${folder#"$target"} is $(stat -c '%a %U:%G' "$folder"), not $1"
+        done
+    }
     in_target() { # dpkg action...
         dpkg --root="$target" --force-script-chrootless --force-depends --log=/dev/null "$@" >"$scratch/dpkg.log" 2>&1 ||
             { cat "$scratch/dpkg.log" >&2; fail "dpkg $* failed in the throwaway root"; }
         # /usr itself, which only this package uses in the throwaway root, may be left: not the others.
         ! grep -i 'warning' "$scratch/dpkg.log" | grep -v "directory '/usr' not empty" >&2 || fail "dpkg $* warned"
     }
-    in_target -i "$deb"
     admin_help="$target/usr/local/share/vantrel-server/Help"
+    in_target -i "$deb"
     [ -d "$admin_help" ] || fail "the install made no help folder under /usr/local"
-    # As /usr/local's own folders, where the group staff exists and may be given (not in a user
-    # namespace that maps root alone).
-    touch "$scratch/group-probe"
-    if chown root:staff "$scratch/group-probe" 2>/dev/null; then
-        [ "$(stat -c '%a %U:%G' "$admin_help")" = "2775 root:staff" ] ||
-            fail "the help folder is $(stat -c '%a %U:%G' "$admin_help"), not 2775 root:staff"
-    fi
+    # As policy asks of folders under /usr/local where the site did not ask for the group staff.
+    expect_local_folders "755 root:root"
     [ "$(realpath "$target/usr/lib/vantrel-server/Help")" = "$(realpath "$admin_help")" ] ||
         fail "the program's Help/ does not reach $admin_help"
     in_target -r vantrel-server
@@ -129,6 +179,18 @@ if [ "$(id -u)" -eq 0 ]; then
     diff <({ grep -vx 'd local/share' <<<"$system_before"; echo f local/share/vantrel-server/Help/Vantrel.hlp; } |
         LC_ALL=C sort) <(tree_of "$target/usr") >&2 ||
         fail "removing the package with a help file in place left the above (< expected, > found)"
+    rm -r "$target/usr/local/share/vantrel-server"
+
+    # A site that keeps /usr/local for the group staff gets 2775 root:staff, where that group exists
+    # and may be given (not in a user namespace that maps root alone).
+    mkdir -p "$target/etc"
+    touch "$target/etc/staff-group-for-usr-local" "$scratch/group-probe"
+    in_target -i "$deb"
+    if chown root:staff "$scratch/group-probe" 2>/dev/null; then
+        expect_local_folders "2775 root:staff"
+    fi
+    in_target -r vantrel-server
+    [ ! -e "$target/usr/local/share/vantrel-server" ] || fail "removing the package left its folder under /usr/local"
     echo "dpkg: installed into a throwaway root and removed, nothing left but the help file put there"
 else
     echo "dpkg: not root, so not installed into a throwaway root"

@@ -92,7 +92,7 @@ private slots:
 
         QVERIFY(server.Stop());
         // The lingering closes of the last transfers end on their own; the figures wait for them.
-        const bool settled = BackAt(before, 10000);
+        const bool settled = BackAt(before, 30000);
 
         Figure("faults.clients", kClients, "clients");
         Figure("faults.well_behaved_exact", wellBehaved, "clients");

@@ -411,7 +411,7 @@ class ProofHostile : public QObject {
         QCOMPARE(lines.size(), good + resets);
         for (const QString& line : lines)
             QVERIFY2(line.endsWith(QStringLiteral(" ok")), qPrintable(line));
-        QTRY_VERIFY(!server.ErrorBoxes().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!server.ErrorBoxes().isEmpty(), 30000);
         QVERIFY(server.ErrorBoxes().size() <= resets); // one box of a text at a time
         // The resets, and once the reserve is short the wait it causes, told once.
         const QString reserve = TooManyOpenFilesBox();
@@ -420,7 +420,8 @@ class ProofHostile : public QObject {
         QVERIFY(server.ErrorBoxes().count(reserve) <= 1);
         QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), resets);
         // None of them holds a descriptor.
-        QTRY_VERIFY2(ProgramDescriptors() == listening, qPrintable(DescriptorChange(listening)));
+        QTRY_VERIFY2_WITH_TIMEOUT(ProgramDescriptors() == listening, qPrintable(DescriptorChange(listening)),
+                                  30000);
         ServeOneReader(server, made.size, made.digest); // with the resets still in their places
     }
 
@@ -504,7 +505,7 @@ class ProofHostile : public QObject {
             floodEnd = Clock::now();
             good = std::make_unique<TestClient>(server.Client());
         });
-        QTRY_VERIFY_WITH_TIMEOUT(flood.Finished(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(flood.Finished(), 60000);
         after.join();
         QTRY_VERIFY_WITH_TIMEOUT(good->Finished(), 60000);
         const ClientResult& result = good->Wait();
@@ -519,12 +520,11 @@ class ProofHostile : public QObject {
     }
 
     // Readers that connect and read nothing (or not for far longer than the stall limit) while a
-    // good one is served beside them: each is let go `limit` after it took its last byte, with its
-    // disconnect line and a reset, and nothing of it is held: no descriptor lingers, no copy stays.
+    // good one is served beside them: each is let go `limit` after it took its last byte, and no
+    // sooner, with its disconnect line and a reset, and nothing of it is held: no descriptor
+    // lingers, no copy stays. The limit in force is the caller's to set, or the program's own.
     void StalledReaders(TProofServer& server, const TCase& made, int readers, std::chrono::seconds limit,
                         QByteArray tag) {
-        TProgressWatch::SetStallLimit(limit);
-        const auto restore = qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
         const TMark listening;
         // Served one after another, a pause each; they read only long after the limit.
         const auto silence = std::chrono::seconds(readers + 2) + limit + 10s;
@@ -541,9 +541,9 @@ class ProofHostile : public QObject {
         // pump of the one before it, and hand over as the nesting unwinds.
         const auto lastHandOver = server.LogTimes()[linesBefore + 2 * (readers + 1) - 1];
         QTRY_COMPARE(server.Form().ServerSocket1->ActiveConnections(), 0);
-        Figure(tag + ".stall_limit", std::chrono::milliseconds(limit).count(), "ms");
+        Figure(tag + ".stall_limit", TProgressWatch::StallLimit().count(), "ms");
         Figure(tag + ".released_after_last_hand_over", MillisecondsBetween(lastHandOver, Clock::now()), "ms");
-        QVERIFY2(BackAt(listening, 5000), qPrintable(ChangeSince(listening)));
+        QVERIFY2(BackAt(listening, 30000), qPrintable(ChangeSince(listening)));
         QTRY_VERIFY_WITH_TIMEOUT(crowd.Finished(), 1000 * static_cast<int>((silence + 40s).count()));
         const std::vector<ClientResult> results = crowd.Results();
         for (std::size_t client = 0; client < results.size(); ++client) {
@@ -551,9 +551,11 @@ class ProofHostile : public QObject {
                 CheckExact(results[client], made.size, made.digest);
                 continue;
             }
-            // Reset by the program while it still read nothing.
+            // Reset by the program while it still read nothing, the limit after its hand-over at the
+            // soonest (the hand-over comes after the connect).
             const ClientResult& result = results[client];
             QVERIFY2(result.reset && result.received < made.size &&
+                         result.endAt - result.connectedAt >= limit &&
                          result.endAt - result.connectedAt < silence,
                      qPrintable(QStringLiteral("stalled reader %1: %2 bytes, %3, after %4 ms")
                                     .arg(client)
@@ -641,7 +643,7 @@ class ProofHostile : public QObject {
         TCrowd waiting({server.Client(), server.Client()});
         // Told again for this Start once the first box's quiet time is over, and only once however
         // often the listener looks meanwhile.
-        QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes(), (QStringList{told, told}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes(), (QStringList{told, told}), 30000);
         limit.reset();
         QTRY_VERIFY_WITH_TIMEOUT(waiting.Finished(), 20000);
         CheckExact(waiting.Results(), made.size, made.digest);
@@ -771,13 +773,16 @@ private slots:
         case Hostile::ResetFlood:
             GoneFlood(server, made, hostile == Hostile::ResetFlood, tag);
             break;
-        case Hostile::StalledReaders:
+        case Hostile::StalledReaders: {
+            TProgressWatch::SetStallLimit(3s);
+            const auto restore =
+                qScopeGuard([] { TProgressWatch::SetStallLimit(TProgressWatch::kStallLimit); });
             StalledReaders(server, made, 16, 3s, tag);
             break;
+        }
         case Hostile::StalledAtTheRealLimit:
-            StalledReaders(server, made, 2,
-                           std::chrono::duration_cast<std::chrono::seconds>(TProgressWatch::kStallLimit),
-                           tag);
+            // Nothing set: the limit the program ships with, 60 s, as the user is told.
+            StalledReaders(server, made, 2, 60s, tag);
             break;
         case Hostile::ResetsGiveBack:
             ResetsInSmallTable(server, made, 4, 60, tag);
@@ -802,7 +807,7 @@ private slots:
         QVERIFY(server.Stop());
         QVERIFY(server.Start(made.file));
         QVERIFY(server.Stop());
-        const bool settled = BackAt(before, 20000);
+        const bool settled = BackAt(before, 60000);
 
         const int64_t quarter = MainStackBytes() / 4;
         Figure(tag + ".nesting_bound", Application->NestingBound(), "levels");

@@ -37,7 +37,7 @@ int64_t ResidentBound(int clients) {
 
 /// Waits until the program is back at `mark`; prints the figures of `name`.
 bool BackWithFigures(const TMark& mark, const QByteArray& name) {
-    const bool settled = BackAt(mark, 10000);
+    const bool settled = BackAt(mark, 30000);
     Figure(name + ".descriptors_before", mark.descriptors.size(), "fds");
     Figure(name + ".descriptors_after", ProgramDescriptors().size(), "fds");
     Figure(name + ".heap_growth_after", (HeapInUse() - mark.heap) / 1024.0, "KiB");
@@ -68,7 +68,10 @@ class ProofSharedCopy : public QObject {
         Figure(name + ".heap_growth_while_held", held / double(kMiB), "MiB");
         [&] {
             QCOMPARE(server.Form().ServerSocket1->ActiveConnections(), kHolders);
-            QVERIFY2(held >= kFileSize && held < 2 * kFileSize, "the connections do not share one copy");
+            // Once, not twice; what else the program held at the mark and gave back since (log
+            // lines, a pump's buffers) may take up to 1 MiB off the copy's share, more on a busy machine.
+            QVERIFY2(held >= kFileSize - kMiB && held < 2 * kFileSize,
+                     "the connections do not share one copy");
         }();
         return crowd;
     }

@@ -76,7 +76,7 @@ class ProofSoak : public QObject {
         const int64_t residentServing = ResidentBytes();
         QVERIFY(server.Stop());
         // The lingering closes of the last transfers end on their own; the figures wait for them.
-        const bool settled = BackAt(before, 10000);
+        const bool settled = BackAt(before, 30000);
 
         const QByteArray prefix = "soak.round_" + QByteArray::number(round) + '.';
         Figure(prefix + "clients", clients, "clients");

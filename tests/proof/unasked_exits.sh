@@ -10,11 +10,11 @@ source "$(dirname "$0")/../e2e/lib.sh"
 head -c 100000 /dev/urandom >"$WORK/test.bin"
 
 # run_server [SHELL-SETUP]: starts the program in a fresh X server, its output into server.log, after
-# running SHELL-SETUP in its shell (a limit, a redirection); sets SERVER_PID, WINDOW and XVFB_PID.
+# running SHELL-SETUP in its shell (a limit, a redirection); sets SERVER_PID and WINDOW, and start_x
+# XVFB_PID.
 run_server() {
   local setup=${1:-:}
   start_x
-  XVFB_PID=${PIDS[-1]}
   bash -c "exec >>\"$WORK/server.log\" 2>&1; $setup; exec \"\$0\"" "$VANTREL_SERVER" &
   SERVER_PID=$!
   PIDS+=("$SERVER_PID")

@@ -17,6 +17,9 @@ for name in HOME XDG_CONFIG_HOME XDG_CACHE_HOME XDG_DATA_HOME XDG_STATE_HOME XDG
 done
 [ "$(printf '%s\n' "${folders[@]}" | sort -u | wc -l)" -eq ${#folders[@]} ] || fail "two of the folders are one"
 [ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] || fail "XDG_RUNTIME_DIR is not private"
+inner_desktop=$(DISPLAY=:9 WAYLAND_DISPLAY=wayland-9 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent bash "$wrapper" \
+    sh -c 'echo "${DISPLAY-}${WAYLAND_DISPLAY-}${DBUS_SESSION_BUS_ADDRESS-}"')
+[ -z "$inner_desktop" ] || fail "a run reaches the user's display or session bus: $inner_desktop"
 
 inner_home=$(bash "$wrapper" sh -c 'echo "$HOME"')
 [ "$inner_home" != "$HOME" ] || fail "a second run got the same home"

@@ -1,8 +1,8 @@
 // The reader on a help file that the Windows help compiler made at its highest compression (LZ77 and
 // phrases): the help sample of Debian's wx3.2-examples, taken from the package when the test runs
 // and checked against the project file and the document it was compiled from, which the package
-// ships beside it. scripts/install-deps fetches the package, since the tests run without a network;
-// the test fetches it itself where it can, and is skipped only when neither could reach the archive.
+// ships beside it. scripts/install-deps fetches the package, since the tests run without a network
+// (and the Debian package's build has none); the test is skipped, as a whole, when it was not fetched.
 
 #include "HelpText.h"
 
@@ -26,14 +26,11 @@ bool Run(const QString& program, const QStringList& arguments, const QString& fo
            process.exitCode() == 0;
 }
 
-/// The package fetched before, or now into `folder`; empty when neither was possible.
-QString Package(const QString& folder) {
+/// The package scripts/install-deps fetched; empty when it was not.
+QString Package() {
     const QStringList cached =
         QDir(VANTREL_SAMPLE_CACHE).entryList({QString(kPackage) + "_*.deb"}, QDir::Files);
-    if (!cached.isEmpty()) return QDir(VANTREL_SAMPLE_CACHE).filePath(cached.first());
-    if (!Run("apt-get", {"download", "-q", kPackage}, folder)) return {};
-    const QStringList fetched = QDir(folder).entryList({QString(kPackage) + "_*.deb"}, QDir::Files);
-    return fetched.isEmpty() ? QString() : QDir(folder).filePath(fetched.first());
+    return cached.isEmpty() ? QString() : QDir(VANTREL_SAMPLE_CACHE).filePath(cached.first());
 }
 
 std::string Lower(const QString& text) {
@@ -61,8 +58,8 @@ private:
 };
 
 void TestDebianHelp::initTestCase() {
-    const QString package = Package(folder_.path());
-    if (package.isEmpty()) QSKIP("Debian's archive is unreachable and the package was not fetched before");
+    const QString package = Package();
+    if (package.isEmpty()) QSKIP("the package was not fetched: scripts/install-deps test fetches it");
     QVERIFY(Run("dpkg-deb", {"-x", package, folder_.path()}, folder_.path()));
     const QString path = folder_.filePath(QString(kSample) + "doc.hlp");
     QFile hlp(path);
