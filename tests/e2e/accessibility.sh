@@ -15,7 +15,7 @@ cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
 halibut --winhelp="$WORK/program/Help/Vantrel.hlp" "$help_source" || fail "halibut could not compile $help_source"
 start_x
 
-start_accessibility_bus
+switch_on_accessibility
 
 start_server "$WORK/program/VantrelSrv"
 
@@ -60,5 +60,4 @@ expect_object '^[0-9]+ document frame\|\|[^|]*\|.*The last chapter\.' "pressing 
 "$WMCLOSE" "$WINDOW"
 for _ in $(seq 100); do alive || break; sleep 0.05; done
 alive && fail "a close request did not end the program"
-end_accessibility_bus
 echo "the log, the port field, the help window, its topic and its links are found, named and pressed"

@@ -15,7 +15,7 @@ printf '[Appearance]\ncolor_scheme_path=%s\ncustom_palette=true\nstyle=Fusion\n'
   >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
 export QT_QPA_PLATFORMTHEME=qt6ct
 start_x
-start_accessibility_bus
+switch_on_accessibility
 start_server "$WORK/program/VantrelSrv"
 
 xdotool windowfocus --sync "$WINDOW" key F1
@@ -34,4 +34,4 @@ while IFS='|' read -r ratio green text; do
 done <<<"$runs"
 # The scheme's background: a run of the file's black text would stand out by 1.93 only.
 grep -q '^1\.93|' <<<"$runs" && fail "the file's black text was kept"
-end_accessibility_bus
+echo "under a dark scheme the topic's text stands out by 4.5:1 and its hotspots by 3:1"

@@ -108,13 +108,15 @@ cancel_port_dialog() {
   wait_window '^Error$'
 }
 
-# The bus programs (D-Bus, the accessibility bus) running for this test's home, one PID a line; those
-# that a bus starts on its own leave their parent and live on beside init.
+# The bus programs (D-Bus, the accessibility bus) running for this test's home, one PID a line, but
+# for the display's own bus and what it started, which end with the display; those that a bus starts
+# on its own leave their parent and live on beside init.
 bus_programs() {
   local environ pid
   for environ in /proc/[0-9]*/environ; do
     pid=${environ#/proc/} pid=${pid%/environ}
     [[ $(cat "/proc/$pid/comm" 2>/dev/null) =~ ^(dbus-|at-spi) ]] || continue
+    [ "$(ps -o pgid= -p "$pid" | tr -d ' ')" = "${XVFB_BUS_PID:-}" ] && continue
     grep -qzx "HOME=$HOME" "$environ" 2>/dev/null && echo "$pid"
   done
 }
@@ -122,34 +124,13 @@ bus_programs() {
 # What a screen reader sees, read through AT-SPI: "${ATSPI[@]}" COMMAND (atspi.py says which).
 ATSPI=(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py")
 
-# Starts a session bus of the test's own with accessibility switched on, as a screen reader sets
-# it, and exports its address; sets BUS_PID.
-start_accessibility_bus() {
+# Switches accessibility on for the display's session bus, as a screen reader does; the accessibility
+# bus it then starts ends with the display's bus.
+switch_on_accessibility() {
   # The accessibility bus keeps its settings in memory, not in a settings database of the home.
   export GSETTINGS_BACKEND=memory
-  dbus-daemon --session --nofork --print-address=3 3>"$WORK/bus" >"$WORK/bus.log" 2>&1 &
-  BUS_PID=$!
-  PIDS+=("$BUS_PID")
-  for _ in $(seq 100); do [ -s "$WORK/bus" ] && break; sleep 0.05; done
-  export DBUS_SESSION_BUS_ADDRESS
-  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$WORK/bus")
-  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "the test's bus did not start"
   dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.freedesktop.DBus.Properties.Set \
     string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null || fail "accessibility could not be switched on"
-}
-
-# Ends the bus of start_accessibility_bus, whose end ends the accessibility bus it started; fails
-# when a bus program outlives it.
-end_accessibility_bus() {
-  kill "$BUS_PID"
-  for _ in $(seq 100); do [ -z "$(bus_programs)" ] && break; sleep 0.05; done
-  local left
-  left=$(bus_programs)
-  if [ -n "$left" ]; then
-    ps -o pid,args -p "${left//$'\n'/,}" >&2
-    kill $left 2>/dev/null
-    fail "bus programs outlived the bus"
-  fi
 }
 
 # A screenshot of the whole screen as PNG.
