@@ -1,37 +1,53 @@
 #include "HelpWindowPresenter.h"
 
 #include "Application.h"
-#include "HelpWindow.h"
 
 #include <QFile>
 #include <QFileInfo>
 
-QString THelpWindowPresenter::ShowContents(const QString& helpFile) {
+THelpWindowPresenter::TStamp THelpWindowPresenter::StampOf(const QString& helpFile) {
+    const QFileInfo info(helpFile);
+    return {helpFile, info.lastModified(), info.size()};
+}
+
+void THelpWindowPresenter::ShowContents(const QString& helpFile, TOutcome outcome) {
+    const TStamp stamp = StampOf(helpFile);
+    if (window_ && stamp == loaded_) {
+        Present();
+        return outcome({});
+    }
+    waiting_ = std::move(outcome);
+    if (reading_ && stamp == readingStamp_) return;
+    readingStamp_ = stamp;
+    reading_ = std::make_unique<THelpFileReading>(
+        QFile::encodeName(helpFile).toStdString(),
+        [this, stamp](THelpOpenResult opened) { Loaded(stamp, std::move(opened)); });
+}
+
+void THelpWindowPresenter::Loaded(const TStamp& stamp, THelpOpenResult opened) {
+    const TOutcome outcome = std::move(waiting_);
+    waiting_ = nullptr;
+    reading_.reset();
+    if (!opened.file) return outcome(QString::fromStdString(opened.error));
     if (!window_) window_ = new THelpWindow;
-    if (const QString problem = Load(helpFile); !problem.isEmpty()) return problem;
+    window_->Open(std::move(opened.file));
+    loaded_ = stamp;
+    Present();
+    outcome({});
+}
+
+void THelpWindowPresenter::Present() {
     window_->ShowContents();
     window_->show();
     window_->raise();
     window_->activateWindow();
-    return {};
-}
-
-QString THelpWindowPresenter::Load(const QString& helpFile) {
-    const QFileInfo info(helpFile);
-    if (helpFile == loadedFile_ && info.lastModified() == loadedTime_ && info.size() == loadedSize_)
-        return {};
-    THelpOpenResult opened = THelpFile::Open(QFile::encodeName(helpFile).toStdString());
-    if (!opened.file) return QString::fromStdString(opened.error);
-    window_->Open(std::move(opened.file));
-    loadedFile_ = helpFile;
-    loadedTime_ = info.lastModified();
-    loadedSize_ = info.size();
-    return {};
 }
 
 void THelpWindowPresenter::Quit() {
+    reading_.reset();
+    waiting_ = nullptr;
     delete window_.data();
-    loadedFile_.clear();
+    loaded_ = {};
 }
 
 void RegisterHelpWindow() {

@@ -16,9 +16,9 @@ namespace {
 class TTestPresenter : public THelpPresenter {
 public:
     explicit TTestPresenter(QString problem) : problem_(std::move(problem)) {}
-    QString ShowContents(const QString&) override {
+    void ShowContents(const QString&, TOutcome outcome) override {
         ++shown;
-        return problem_;
+        outcome(problem_);
     }
     void Quit() override { ++quits; }
 
