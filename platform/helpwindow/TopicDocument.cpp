@@ -45,6 +45,19 @@ Qt::Alignment AlignmentOf(TAlignment alignment) {
     return Qt::AlignLeft;
 }
 
+/// The file counts tab stops from where the paragraph's indents count from, so that a hanging list
+/// item's tab meets its left indent; Qt counts them from the start of each line. They are moved to
+/// the first line's start, which is where lists put their tabs; a line after a line break, which
+/// starts at the left indent, has them off by the first line's indent.
+QList<QTextOption::Tab> TabStops(const TParagraph& paragraph) {
+    const int firstLineStart = paragraph.leftIndent + paragraph.firstLineIndent;
+    QList<QTextOption::Tab> tabs;
+    for (const TTabStop& stop : paragraph.tabs)
+        if (stop.position > firstLineStart)
+            tabs.append(QTextOption::Tab(Pixels(stop.position - firstLineStart), TabTypeOf(stop.kind)));
+    return tabs;
+}
+
 QTextBlockFormat BlockFormat(const TParagraph& paragraph) {
     QTextBlockFormat format;
     format.setAlignment(AlignmentOf(paragraph.alignment));
@@ -55,10 +68,7 @@ QTextBlockFormat BlockFormat(const TParagraph& paragraph) {
     format.setBottomMargin(Pixels(paragraph.spaceAfter));
     if (paragraph.lineSpacing > 0)
         format.setLineHeight(Pixels(paragraph.lineSpacing), QTextBlockFormat::MinimumHeight);
-    QList<QTextOption::Tab> tabs;
-    for (const TTabStop& stop : paragraph.tabs)
-        tabs.append(QTextOption::Tab(Pixels(stop.position), TabTypeOf(stop.kind)));
-    format.setTabPositions(tabs);
+    format.setTabPositions(TabStops(paragraph));
     return format;
 }
 

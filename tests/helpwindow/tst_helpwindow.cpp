@@ -86,6 +86,7 @@ class TestHelpWindow : public QObject {
     QString titled_ = dir_.filePath(QStringLiteral("titled/Help/Vantrel.hlp"));
     QString untitled_ = dir_.filePath(QStringLiteral("untitled/Help/Vantrel.hlp"));
     QString ours_ = dir_.filePath(QStringLiteral("ours/Vantrel.hlp"));
+    QString lists_ = dir_.filePath(QStringLiteral("lists/Vantrel.hlp"));
 
     static QString Text() { return TopicText()->toPlainText(); }
 
@@ -102,6 +103,7 @@ private slots:
         QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/window.but"), titled_), QString());
         QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/untitled.but"), untitled_),
                  QString());
+        QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/lists.but"), lists_), QString());
         QDir().mkpath(QFileInfo(ours_).absolutePath());
         QFile ours(ours_);
         QVERIFY(ours.open(QIODevice::WriteOnly));
@@ -241,6 +243,34 @@ private slots:
         // Back from a topic chosen in the index returns to the topic before it.
         QTest::mouseClick(Part("BackButton"), Qt::LeftButton);
         QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+    }
+
+    // A list item's text after its bullet or number starts where its wrapped lines do (halibut's
+    // items: left indent 720 twips, first line -360, a tab stop at 720), in a wide window and a narrow.
+    void listItemsLineUpWithTheirWrappedLines_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("700 px") << 700;
+        QTest::newRow("360 px") << 360;
+    }
+    void listItemsLineUpWithTheirWrappedLines() {
+        QFETCH(int, width);
+        PressF1(lists_);
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Lists"));
+        HelpWindow()->resize(width, 400);
+        Click(QStringLiteral("Lists"));
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+        int items = 0;
+        for (QTextBlock block = TopicText()->document()->begin(); block.isValid(); block = block.next()) {
+            const int tab = static_cast<int>(block.text().indexOf(QLatin1Char('\t')));
+            if (tab < 0) continue;
+            ++items;
+            QTRY_VERIFY(block.layout()->lineCount() > 1);
+            const QTextLine first = block.layout()->lineAt(0);
+            QCOMPARE(first.x(), 24.0);                     // the bullet hangs at 360 twips
+            QCOMPARE(first.cursorToX(tab + 1), 48.0);      // its text starts at the 720-twip indent
+            QCOMPARE(block.layout()->lineAt(1).x(), 48.0); // as its wrapped lines do
+        }
+        QCOMPARE(items, 3);
     }
 
     // Markup in the file's text is shown as it stands, and copied so.
