@@ -176,6 +176,9 @@ void TestHelpDamage::refused_data() {
            "an index's pages form a loop");
     AddRow("a directory naming a page it does not have", Patched(kHall, directory + 26, 7, 2),
            "an index names a page it does not have");
+    AddRow("a directory whose root is the page just past its last", // page number == page count
+           Patched(kHall, directory + 26, kHall[directory + 30] | kHall[directory + 31] << 8, 2),
+           "an index names a page it does not have");
     AddRow("a directory of more levels than pages", Patched(kHall, directory + 32, 2, 2),
            "an index has more levels than pages");
     AddRow("a directory claiming more pages than it holds", Patched(kHall, directory + 30, 900, 2),
