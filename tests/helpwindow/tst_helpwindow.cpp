@@ -227,22 +227,43 @@ private slots:
         QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
     }
 
-    void theIndexListsEveryKeywordAndGoesToItsTopic() {
+    // Each keyword once: one of a single topic goes to it, one of several offers them to pick from.
+    void theIndexListsEveryKeywordOnceAndGoesToItsTopics() {
         QTest::keyClick(HelpWindow(), Qt::Key_I, Qt::AltModifier);
         auto* index = Part<QListWidget>("IndexList");
-        QTRY_COMPARE(Part<QStackedWidget>("Pages")->currentWidget(), index);
+        auto* pages = Part<QStackedWidget>("Pages");
+        QTRY_COMPARE(pages->currentWidget(), index);
         QStringList entries;
         for (int row = 0; row < index->count(); ++row)
             entries << index->item(row)->text();
-        QCOMPARE(entries, QStringList({"ports", "serving files: Chapter 1: Starting out",
-                                       "serving files: Chapter 2: The end", "test file"}));
+        QCOMPARE(entries, QStringList({"ports", "serving files", "test file"}));
+
         index->setCurrentRow(2);
         QTest::keyClick(index, Qt::Key_Return);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+        QCOMPARE(pages->currentWidget(), TopicText());
+
+        QTest::keyClick(HelpWindow(), Qt::Key_I, Qt::AltModifier);
+        index->setCurrentRow(1);
+        QTest::keyClick(index, Qt::Key_Return);
+        auto* picker = Part<QListWidget>("TopicPicker");
+        QCOMPARE(pages->currentWidget(), picker);
+        QVERIFY(picker->hasFocus());
+        QStringList topics;
+        for (int row = 0; row < picker->count(); ++row)
+            topics << picker->item(row)->text();
+        QCOMPARE(topics, QStringList({"Chapter 1: Starting out", "Chapter 2: The end"}));
+        // Back leaves the pick for the index; the keyword again offers the same topics.
+        QTest::keyClick(HelpWindow(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(pages->currentWidget(), index);
+        QTest::keyClick(index, Qt::Key_Return);
+        QTest::keyClick(picker, Qt::Key_Down);
+        QTest::keyClick(picker, Qt::Key_Return);
         QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{3});
-        QCOMPARE(Part<QStackedWidget>("Pages")->currentWidget(), TopicText());
-        // Back from a topic chosen in the index returns to the topic before it.
+        QCOMPARE(pages->currentWidget(), TopicText());
+        // Back from a topic chosen through the index returns to the topic before it.
         QTest::mouseClick(Part("BackButton"), Qt::LeftButton);
-        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
     }
 
     // A list item's text after its bullet or number starts where its wrapped lines do (halibut's
