@@ -2,7 +2,7 @@
 # The real program under Xvfb with a help file in its folder, started from another folder that holds
 # a different one, driven as a person does: F1 opens the help window (on the file beside the
 # executable) on the contents topic; a jump followed by a click on its green text and by Tab and
-# Enter; Back and Alt+Left; the index; the text copied to the clipboard; a popup opened by a click
+# Enter; Back and Alt+Left; the index; the browse sequence by Alt+> and Alt+<; the text copied to the clipboard; a popup opened by a click
 # and closed by Escape; and serving goes on meanwhile.
 # Arguments: a help source for halibut, the writer of the popup fixture.
 help_source=$1
@@ -83,6 +83,11 @@ expect_topic "Window Test Help" "Alt+Left"
 # The index's last entry is "test file", whose topic is the first chapter.
 xdotool windowfocus --sync "$HELP" key alt+i End Return
 expect_topic "Chapter 1: Starting out" "the index's last entry"
+# The browse sequence by its keys, the shifted characters typed as a person types them.
+xdotool windowfocus --sync "$HELP" key alt+greater
+expect_topic "Section 1.1: The details" "Alt+>"
+xdotool windowfocus --sync "$HELP" key alt+less
+expect_topic "Chapter 1: Starting out" "Alt+<"
 alive || fail "the program died in the help window"
 
 # A file with a popup in place of the first: F1 reads it anew. The popup closes on Escape.
@@ -98,4 +103,4 @@ xdotool search --onlyvisible --name '^Help popup$' >/dev/null 2>&1 && fail "Esca
 xdotool windowfocus --sync "$WINDOW" key alt+s
 wait_window '^Port Selection$' >/dev/null || fail "Start did not open the port dialog while help was open"
 alive || fail "the program died"
-echo "help window: contents, click, Back, Tab and Enter, Alt+Left, index, copy, popup and Escape"
+echo "help window: contents, click, Back, Tab and Enter, Alt+Left, index, Alt+> and Alt+<, copy, popup and Escape"

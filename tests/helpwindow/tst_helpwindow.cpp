@@ -13,8 +13,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -225,6 +229,71 @@ private slots:
         QVERIFY(previous->isEnabled() && next->isEnabled());
         QTest::keyClick(HelpWindow(), Qt::Key_C, Qt::AltModifier);
         QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+    }
+
+    // The keys the buttons' tool tips name move along the browse sequence.
+    void browsesWithItsKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("onward");
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Alt+>") << int(Qt::Key_Greater) << alt << true;
+        QTest::newRow("Alt+.") << int(Qt::Key_Period) << alt << true;
+        QTest::newRow("Alt+Right") << int(Qt::Key_Right) << alt << true;
+        QTest::newRow("Alt+<") << int(Qt::Key_Less) << alt << false;
+        QTest::newRow("Alt+,") << int(Qt::Key_Comma) << alt << false;
+    }
+    void browsesWithItsKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, onward);
+        QTest::mouseClick(Part("BrowseNextButton"), Qt::LeftButton);
+        QTest::mouseClick(Part("BrowseNextButton"), Qt::LeftButton);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{2});
+        QTest::keyClick(TopicText(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{onward ? 3 : 1});
+        const QString name = QString::fromUtf8(QTest::currentDataTag());
+        const QWidget* button = Part(onward ? "BrowseNextButton" : "BrowsePreviousButton");
+        QVERIFY2(button->toolTip().contains(name), qPrintable(button->toolTip()));
+    }
+
+    // Back goes through the newest topics visited, as many as it keeps, and no further.
+    void backKeepsABoundedHistory() {
+        for (std::size_t visit = 0; visit < THelpWindow::kMaxVisited + 20; ++visit)
+            QTest::mouseClick(Part(visit % 2 ? "BrowsePreviousButton" : "BrowseNextButton"), Qt::LeftButton);
+        std::size_t backs = 0;
+        while (Part("BackButton")->isEnabled() && backs <= THelpWindow::kMaxVisited) {
+            QTest::keyClick(TopicText(), Qt::Key_Left, Qt::AltModifier);
+            ++backs;
+        }
+        QCOMPARE(backs, THelpWindow::kMaxVisited);
+    }
+
+    // Ctrl+P, the print dialog set to print to a PDF file as a person sets it, and the file's text read
+    // back by poppler's pdftotext.
+    void printsTheTopicToAPdfFile() {
+        Click(QStringLiteral("The end"));
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{3});
+        QTest::keyClick(TopicText(), Qt::Key_P, Qt::ControlModifier);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = HelpWindow()->findChild<QDialog*>(QStringLiteral("PrintDialog"))) &&
+                    dialog->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        QVERIFY(printers);
+        printers->setCurrentIndex(printers->count() - 1); // the last is always the PDF file
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(name && name->isEnabled());
+        const QString pdf = dir_.filePath(QStringLiteral("topic.pdf"));
+        name->setText(pdf);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        QVERIFY2(text.startsWith(QStringLiteral("Chapter 2: The end The last chapter.")), qPrintable(text));
+        QTRY_VERIFY(!HelpWindow()->findChild<QDialog*>(QStringLiteral("PrintDialog")));
     }
 
     // Each keyword once: one of a single topic goes to it, one of several offers them to pick from.
