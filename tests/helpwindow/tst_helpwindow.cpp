@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "DebianSample.h"
 #include "HalibutFiles.h"
 #include "HelpPopup.h"
 #include "HelpWindow.h"
@@ -294,6 +295,37 @@ private slots:
         const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
         QVERIFY2(text.startsWith(QStringLiteral("Chapter 2: The end The last chapter.")), qPrintable(text));
         QTRY_VERIFY(!HelpWindow()->findChild<QDialog*>(QStringLiteral("PrintDialog")));
+    }
+
+    // The help sample that the Windows help compiler made (Debian's wx3.2-examples): its contents, a
+    // jump, Back and the index, against the project file and document it was compiled from.
+    void showsTheWindowsCompilersFile() {
+        QTemporaryDir folder;
+        const QString sample = ExtractDebianHelpSample(folder.path());
+        if (sample.isEmpty()) QSKIP("Debian's archive is unreachable and the package was not fetched before");
+        PressF1(sample + QStringLiteral("doc.hlp"));
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Help Demo Document")); // doc.hpj's TITLE
+        // The title page (doc.tex's title and author) heads the contents.
+        const QString contents =
+            QStringLiteral("\nHelp Demo\n\nby Julian Smart\nContents\n\nIntroduction\nChapter 2");
+        QCOMPARE(Text(), contents);
+        Click(QStringLiteral("Introduction"));
+        QTRY_VERIFY(Text().startsWith(QStringLiteral("Introduction\n")));
+        QVERIFY2(Text().contains(QStringLiteral("This is a demo document for the wxWindows 'help' sample.")),
+                 qPrintable(Text()));
+        QTest::keyClick(HelpWindow(), Qt::Key_B, Qt::AltModifier);
+        QCOMPARE(Text(), contents);
+
+        QTest::keyClick(HelpWindow(), Qt::Key_I, Qt::AltModifier);
+        auto* index = Part<QListWidget>("IndexList");
+        QStringList entries;
+        for (int row = 0; row < index->count(); ++row)
+            entries << index->item(row)->text();
+        QCOMPARE(entries,
+                 QStringList({"About", "Chapter 2", "Classes", "Contents", "Functions", "Introduction"}));
+        index->setCurrentRow(2);
+        QTest::keyClick(index, Qt::Key_Return);
+        QVERIFY2(Text().startsWith(QStringLiteral("Classes\n")), qPrintable(Text()));
     }
 
     // Each keyword once: one of a single topic goes to it, one of several offers them to pick from.

@@ -4,37 +4,15 @@
 // ships beside it. scripts/install-deps fetches the package, since the tests run without a network;
 // the test fetches it itself where it can, and is skipped only when neither could reach the archive.
 
+#include "DebianSample.h"
 #include "HelpText.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-constexpr auto kPackage = "wx3.2-examples";
-constexpr auto kSample = "usr/share/doc/wx3.2-examples/examples/samples/help/";
-
-bool Run(const QString& program, const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-/// The package fetched before, or now into `folder`; empty when neither was possible.
-QString Package(const QString& folder) {
-    const QStringList cached =
-        QDir(VANTREL_SAMPLE_CACHE).entryList({QString(kPackage) + "_*.deb"}, QDir::Files);
-    if (!cached.isEmpty()) return QDir(VANTREL_SAMPLE_CACHE).filePath(cached.first());
-    if (!Run("apt-get", {"download", "-q", kPackage}, folder)) return {};
-    const QStringList fetched = QDir(folder).entryList({QString(kPackage) + "_*.deb"}, QDir::Files);
-    return fetched.isEmpty() ? QString() : QDir(folder).filePath(fetched.first());
-}
 
 std::string Lower(const QString& text) {
     return text.toLower().toStdString();
@@ -57,14 +35,14 @@ private:
     QString Source(const QString& name) const;
 
     QTemporaryDir folder_;
+    QString sample_; // the sample's folder, ending in a separator
     std::unique_ptr<THelpFile> file_;
 };
 
 void TestDebianHelp::initTestCase() {
-    const QString package = Package(folder_.path());
-    if (package.isEmpty()) QSKIP("Debian's archive is unreachable and the package was not fetched before");
-    QVERIFY(Run("dpkg-deb", {"-x", package, folder_.path()}, folder_.path()));
-    const QString path = folder_.filePath(QString(kSample) + "doc.hlp");
+    sample_ = ExtractDebianHelpSample(folder_.path());
+    if (sample_.isEmpty()) QSKIP("Debian's archive is unreachable and the package was not fetched before");
+    const QString path = sample_ + "doc.hlp";
     QFile hlp(path);
     QVERIFY(hlp.open(QIODevice::ReadOnly));
     QCOMPARE(hlp.read(4), QByteArray("\x3F\x5F\x03\x00", 4));
@@ -74,7 +52,7 @@ void TestDebianHelp::initTestCase() {
 }
 
 QString TestDebianHelp::Source(const QString& name) const {
-    QFile file(folder_.filePath(QString(kSample) + name));
+    QFile file(sample_ + name);
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 
