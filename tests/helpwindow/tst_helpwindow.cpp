@@ -160,6 +160,14 @@ private slots:
         QCOMPARE(VisibleWindows<THelpWindow>().size(), 1);
     }
 
+    // F1 hands the file to a reading off the event loop: the key's handler returns before the window
+    // holds the new file, which arrives through the loop; the old one shows until then.
+    void f1ReturnsBeforeTheFileIsRead() {
+        PressF1(lists_);
+        QCOMPARE(HelpWindow()->windowTitle(), QStringLiteral("Window Test Help"));
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Lists"));
+    }
+
     void aFileWithoutTitleOrIndex() {
         PressF1(untitled_);
         QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Vantrel Help"));
