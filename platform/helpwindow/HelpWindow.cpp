@@ -13,6 +13,8 @@
 #include <QPrinter>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace {
 
 const QString kUntitled = QStringLiteral("Vantrel Help");
@@ -65,7 +67,12 @@ void THelpWindow::Open(std::unique_ptr<THelpFile> file) {
     pictures_ = std::make_unique<TPictureImages>(*file_, devicePixelRatioF());
     visited_.clear();
     setWindowTitle(file_->Title().empty() ? kUntitled : QString::fromStdString(file_->Title()));
-    FillIndex();
+    // The index is filled when first shown: a file of thousands of keywords costs nothing before.
+    ui->IndexList->clear();
+    indexFilled_ = false;
+    const std::vector<TKeyword>& keywords = file_->Keywords();
+    ui->IndexButton->setEnabled(
+        std::any_of(keywords.begin(), keywords.end(), [](const TKeyword& k) { return !k.topics.empty(); }));
     ShowTopic(file_->ContentsTopic(), false);
 }
 
@@ -84,6 +91,7 @@ void THelpWindow::ShowTopic(std::size_t topic, bool remember) {
 }
 
 void THelpWindow::ShowIndex() {
+    if (!indexFilled_) FillIndex();
     ui->Pages->setCurrentWidget(ui->IndexList);
     ui->IndexList->setFocus();
     UpdateButtons();
@@ -163,14 +171,13 @@ void THelpWindow::PrintTopic() {
 
 // Keywords that name no topic of the file are not listed.
 void THelpWindow::FillIndex() {
-    ui->IndexList->clear();
+    indexFilled_ = true;
     const std::vector<TKeyword>& keywords = file_->Keywords();
     for (std::size_t i = 0; i < keywords.size(); ++i) {
         if (keywords[i].topics.empty()) continue;
         auto* item = new QListWidgetItem(QString::fromStdString(keywords[i].word), ui->IndexList);
         item->setData(Qt::UserRole, QVariant::fromValue(i));
     }
-    ui->IndexButton->setEnabled(ui->IndexList->count() > 0);
 }
 
 void THelpWindow::UpdateButtons() {

@@ -64,6 +64,7 @@ private:
     QPointer<THelpPopup> popup_;
     std::unique_ptr<QPrinter> printer_; // made at the first print, kept for the settings chosen
     QPointer<QPrintDialog> printDialog_;
+    bool indexFilled_ = false;
     std::size_t current_ = 0;
     std::deque<std::size_t> visited_; // the topics Back returns to, the latest last
 };

@@ -154,6 +154,8 @@ void BuildTopicDocument(QTextDocument& document, const THelpFile& file, const TT
                         TPictureImages& pictures) {
     document.clear();
     QTextCursor cursor(&document);
+    // One edit: a document on screen is laid out once at its end, not after every run.
+    cursor.beginEditBlock();
     bool first = true;
     for (const TParagraph& paragraph : topic.paragraphs) {
         if (first)
@@ -164,4 +166,5 @@ void BuildTopicDocument(QTextDocument& document, const THelpFile& file, const TT
         for (const TRun& run : paragraph.runs)
             InsertRun(cursor, file, run, pictures);
     }
+    cursor.endEditBlock();
 }
