@@ -4,9 +4,11 @@
 # executable) on the contents topic; a jump followed by a click on its green text and by Tab and
 # Enter; Back and Alt+Left; the index; the browse sequence by Alt+> and Alt+<; the text copied to the clipboard; a popup opened by a click
 # and closed by Escape; and serving goes on meanwhile.
-# Arguments: a help source for halibut, the writer of the popup fixture.
+# Arguments: a help source for halibut, the writer of the popup fixture, the window manager (none,
+# openbox).
 help_source=$1
 write_popup_fixture=$2
+wm=$3
 source "$(dirname "$0")/lib.sh"
 
 # The program looks for Help/Vantrel.hlp beside its executable: a copy of its own gets one.
@@ -19,6 +21,7 @@ mkdir -p "$WORK/elsewhere/Help"
 "$write_popup_fixture" "$WORK/elsewhere/Help/Vantrel.hlp" || fail "the popup fixture was not written"
 cd "$WORK/elsewhere"
 start_x
+start_wm "$wm"
 start_server "$WORK/program/VantrelSrv"
 
 # F1 in the main window until a window named $1 shows (the key may arrive before the window has
