@@ -189,6 +189,9 @@ void TestHelpDamage::refused_data() {
            "an index's pages form a loop");
     AddRow("an internal file longer than the help file", Shortened(kHall, "|TOPIC", 0x7FFFFFFF),
            "its internal file \"|TOPIC\" lies past its end");
+    AddRow("a misplaced internal file with a control character in its name",
+           Patched(Shortened(kHall, "|TOPIC", 0x7FFFFFFF), NameInDirectory(kHall, "|TOPIC") + 1, 0x1B, 1),
+           "its internal file \"|?OPIC\" lies past its end");
     AddRow("no system record", Patched(kHall, NameInDirectory(kHall, "|SYSTEM") + 1, 'X', 1),
            "it has no system record");
     AddRow("no topics", Patched(kHall, NameInDirectory(kHall, "|TOPIC") + 1, 'X', 1), "it has no topics");
