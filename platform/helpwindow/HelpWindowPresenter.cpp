@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <malloc.h>
+
 THelpWindowPresenter::TStamp THelpWindowPresenter::StampOf(const QString& helpFile) {
     const QFileInfo info(helpFile);
     return {helpFile, info.lastModified(), info.size()};
@@ -28,12 +30,17 @@ void THelpWindowPresenter::Loaded(const TStamp& stamp, THelpOpenResult opened) {
     const TOutcome outcome = std::move(waiting_);
     waiting_ = nullptr;
     reading_.reset();
-    if (!opened.file) return outcome(QString::fromStdString(opened.error));
-    if (!window_) window_ = new THelpWindow;
-    window_->Open(std::move(opened.file));
-    loaded_ = stamp;
-    Present();
-    outcome({});
+    if (opened.file) {
+        if (!window_) window_ = new THelpWindow;
+        window_->Open(std::move(opened.file));
+        loaded_ = stamp;
+        Present();
+    }
+    // The file the window held and the reading's scratch are free now, much of it in the reading
+    // thread's own heap, which the allocator would keep: handed back, so that reading again costs
+    // no more.
+    malloc_trim(0);
+    outcome(QString::fromStdString(opened.error));
 }
 
 void THelpWindowPresenter::Present() {
