@@ -7,6 +7,9 @@
 
 #include <malloc.h>
 
+#include <system_error>
+#include <thread>
+
 THelpWindowPresenter::TStamp THelpWindowPresenter::StampOf(const QString& helpFile) {
     const QFileInfo info(helpFile);
     return {helpFile, info.lastModified(), info.size()};
@@ -38,8 +41,11 @@ void THelpWindowPresenter::Loaded(const TStamp& stamp, THelpOpenResult opened) {
     }
     // The file the window held and the reading's scratch are free now, much of it in the reading
     // thread's own heap, which the allocator would keep: handed back, so that reading again costs
-    // no more.
-    malloc_trim(0);
+    // no more. Off the event loop's thread, since it walks every heap; without a thread it stays kept.
+    try {
+        std::thread([] { malloc_trim(0); }).detach();
+    } catch (const std::system_error&) {
+    }
     outcome(QString::fromStdString(opened.error));
 }
 
