@@ -168,6 +168,17 @@ private slots:
         QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Lists"));
     }
 
+    // Help quit during a reading drops it: what it read never reaches a window, the next F1 reads anew.
+    void quittingDropsAReadingUnderWay() {
+        PressF1(lists_);
+        Application->HelpCommand(HELP_QUIT, 0);
+        QTRY_VERIFY(!HelpWindow());
+        PressF1(untitled_); // a dropped reading that still arrived would most likely come after this
+        QTRY_VERIFY(HelpWindow());
+        QCoreApplication::processEvents();
+        QCOMPARE(HelpWindow()->windowTitle(), QStringLiteral("Vantrel Help"));
+    }
+
     void aFileWithoutTitleOrIndex() {
         PressF1(untitled_);
         QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Vantrel Help"));
