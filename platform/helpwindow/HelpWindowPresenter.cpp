@@ -7,33 +7,63 @@
 #include <QFile>
 #include <QFileInfo>
 
-QString THelpWindowPresenter::ShowContents(const QString& helpFile) {
-    if (!window_) window_ = new THelpWindow;
-    if (const QString problem = Load(helpFile); !problem.isEmpty()) return problem;
+#include <malloc.h>
+
+#include <system_error>
+#include <thread>
+
+THelpWindowPresenter::TStamp THelpWindowPresenter::StampOf(const QString& helpFile) {
+    const QFileInfo info(helpFile);
+    return {helpFile, info.lastModified(), info.size()};
+}
+
+void THelpWindowPresenter::ShowContents(const QString& helpFile, TOutcome outcome) {
+    const TStamp stamp = StampOf(helpFile);
+    if (window_ && stamp == loaded_) {
+        Present();
+        return outcome({});
+    }
+    waiting_ = std::move(outcome);
+    if (reading_ && stamp == readingStamp_) return;
+    readingStamp_ = stamp;
+    reading_ = std::make_unique<THelpFileReading>(
+        QFile::encodeName(helpFile).toStdString(),
+        [this, stamp](THelpOpenResult opened) { Loaded(stamp, std::move(opened)); });
+}
+
+void THelpWindowPresenter::Loaded(const TStamp& stamp, THelpOpenResult opened) {
+    const TOutcome outcome = std::move(waiting_);
+    waiting_ = nullptr;
+    reading_.reset();
+    if (opened.file) {
+        if (!window_) window_ = new THelpWindow;
+        window_->Open(std::move(opened.file));
+        loaded_ = stamp;
+        Present();
+    }
+    // The file the window held and the reading's scratch are free now, much of it in the reading
+    // thread's own heap, which the allocator would keep: handed back, so that reading again costs
+    // no more. Off the event loop's thread, since it walks every heap; without a thread it stays kept.
+    try {
+        std::thread([] { malloc_trim(0); }).detach();
+    } catch (const std::system_error&) {
+    }
+    outcome(QString::fromStdString(opened.error));
+}
+
+void THelpWindowPresenter::Present() {
     window_->ShowContents();
     FitToScreen(*window_);
     window_->show();
     window_->raise();
     window_->activateWindow();
-    return {};
-}
-
-QString THelpWindowPresenter::Load(const QString& helpFile) {
-    const QFileInfo info(helpFile);
-    if (helpFile == loadedFile_ && info.lastModified() == loadedTime_ && info.size() == loadedSize_)
-        return {};
-    THelpOpenResult opened = THelpFile::Open(QFile::encodeName(helpFile).toStdString());
-    if (!opened.file) return QString::fromStdString(opened.error);
-    window_->Open(std::move(opened.file));
-    loadedFile_ = helpFile;
-    loadedTime_ = info.lastModified();
-    loadedSize_ = info.size();
-    return {};
 }
 
 void THelpWindowPresenter::Quit() {
+    reading_.reset();
+    waiting_ = nullptr;
     delete window_.data();
-    loadedFile_.clear();
+    loaded_ = {};
 }
 
 void RegisterHelpWindow() {

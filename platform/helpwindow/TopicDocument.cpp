@@ -45,6 +45,19 @@ Qt::Alignment AlignmentOf(TAlignment alignment) {
     return Qt::AlignLeft;
 }
 
+/// The file counts tab stops from where the paragraph's indents count from, so that a hanging list
+/// item's tab meets its left indent; Qt counts them from the start of each line. They are moved to
+/// the first line's start, which is where lists put their tabs; a line after a line break, which
+/// starts at the left indent, has them off by the first line's indent.
+QList<QTextOption::Tab> TabStops(const TParagraph& paragraph) {
+    const int firstLineStart = paragraph.leftIndent + paragraph.firstLineIndent;
+    QList<QTextOption::Tab> tabs;
+    for (const TTabStop& stop : paragraph.tabs)
+        if (stop.position > firstLineStart)
+            tabs.append(QTextOption::Tab(Pixels(stop.position - firstLineStart), TabTypeOf(stop.kind)));
+    return tabs;
+}
+
 QTextBlockFormat BlockFormat(const TParagraph& paragraph) {
     QTextBlockFormat format;
     format.setAlignment(AlignmentOf(paragraph.alignment));
@@ -55,10 +68,7 @@ QTextBlockFormat BlockFormat(const TParagraph& paragraph) {
     format.setBottomMargin(Pixels(paragraph.spaceAfter));
     if (paragraph.lineSpacing > 0)
         format.setLineHeight(Pixels(paragraph.lineSpacing), QTextBlockFormat::MinimumHeight);
-    QList<QTextOption::Tab> tabs;
-    for (const TTabStop& stop : paragraph.tabs)
-        tabs.append(QTextOption::Tab(Pixels(stop.position), TabTypeOf(stop.kind)));
-    format.setTabPositions(tabs);
+    format.setTabPositions(TabStops(paragraph));
     return format;
 }
 
@@ -144,6 +154,8 @@ void BuildTopicDocument(QTextDocument& document, const THelpFile& file, const TT
                         TPictureImages& pictures) {
     document.clear();
     QTextCursor cursor(&document);
+    // One edit: a document on screen is laid out once at its end, not after every run.
+    cursor.beginEditBlock();
     bool first = true;
     for (const TParagraph& paragraph : topic.paragraphs) {
         if (first)
@@ -154,4 +166,5 @@ void BuildTopicDocument(QTextDocument& document, const THelpFile& file, const TT
         for (const TRun& run : paragraph.runs)
             InsertRun(cursor, file, run, pictures);
     }
+    cursor.endEditBlock();
 }

@@ -66,7 +66,8 @@ std::optional<std::size_t> BrowseTarget(const TTopicTargets& targets, std::uint3
     return topic == self ? std::nullopt : topic;
 }
 
-void FillTopic(TTopic& topic, std::size_t number, const TTopicRecords& records, const TTextReading& reading) {
+void FillTopic(TTopic& topic, std::size_t number, const TTopicRecords& records, TTextReading& reading) {
+    reading.topicText = kMaxTopicText;
     topic.browsePrevious = BrowseTarget(reading.targets, records.browseBack, number);
     topic.browseNext = BrowseTarget(reading.targets, records.browseForward, number);
     for (const TTopicLink* link : records.text) {
@@ -90,7 +91,7 @@ void ReadTopics(THelpContent& content, const TSystemInfo& system, std::size_t& b
     content.contentsTopic =
         system.contents ? TopicContaining(content.topics, *system.contents).value_or(0) : 0;
     content.targets.emplace(content.contexts, content.topics, content.contentsTopic, name);
-    const TTextReading reading{fonts, *content.targets, budget};
+    TTextReading reading{fonts, *content.targets, budget};
     for (std::size_t i = 0; i < content.topics.size(); ++i)
         FillTopic(content.topics[i], i, records[i], reading);
 }
@@ -119,8 +120,7 @@ void Read(THelpContent& content, std::span<const std::uint8_t> bytes, const std:
 } // namespace
 
 std::size_t DecompressionBudget(std::size_t fileSize) {
-    constexpr std::size_t kCeiling = std::size_t{1} << 30;
-    return std::min(kCeiling, std::max<std::size_t>(fileSize, 4096) * 64);
+    return std::min(kMaxExpandedSize, std::max<std::size_t>(fileSize, 4096) * 64);
 }
 
 std::unique_ptr<THelpContent> ReadContent(std::span<const std::uint8_t> bytes, const std::string& name,

@@ -27,7 +27,14 @@ struct THelpContent {
     std::optional<TTopicTargets> targets;
 };
 
-/// The most bytes any decompression of a file of `fileSize` bytes may produce in all.
+/// The most bytes all unpacking of any help file may produce, with the memory its text takes: real
+/// files spend about three times their size, so this holds files of tens of MiB.
+inline constexpr std::size_t kMaxExpandedSize = std::size_t{64} << 20;
+/// The most characters one topic may hold: the window lays a topic out at once, at about 0.1 s a MiB.
+inline constexpr std::size_t kMaxTopicText = std::size_t{1} << 20;
+
+/// The most bytes any decompression of a file of `fileSize` bytes may produce in all: 64 times its
+/// size, and never more than kMaxExpandedSize.
 std::size_t DecompressionBudget(std::size_t fileSize);
 
 /// Reads everything a help file shows from its bytes; on damage returns nothing and says why.

@@ -2,14 +2,33 @@
 
 #include "HelpContent.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 namespace {
 
+/// The name with its control characters (a path may hold any but NUL) shown as '?'.
+std::string Printable(std::string name) {
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    return name;
+}
+
 std::string Refusal(const std::string& name, const std::string& what) {
-    return "The help file \"" + name + "\" cannot be shown: " + what + ".";
+    return "The help file \"" + Printable(name) + "\" cannot be shown: " + what + ".";
+}
+
+/// Why a path that is not a readable regular file cannot be read, in words for the user.
+std::string WhyNotReadable(const std::filesystem::file_status& status, const std::error_code& failure) {
+    if (failure == std::errc::permission_denied) return "there is no permission to read it";
+    if (std::filesystem::is_directory(status)) return "it is a folder, not a file";
+    if (std::filesystem::exists(status)) return "it is not a file";
+    if (failure && failure != std::errc::no_such_file_or_directory)
+        return "it cannot be opened (" + failure.message() + ")";
+    return "it does not exist";
 }
 
 /// The whole file, or nothing with `error` set. Only regular files are read (a pipe could keep the
@@ -18,7 +37,7 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, std:
     std::error_code failure;
     const auto status = std::filesystem::status(path, failure);
     if (failure || !std::filesystem::is_regular_file(status)) {
-        error = std::filesystem::exists(status) ? "it is not a file" : "it cannot be opened";
+        error = WhyNotReadable(status, failure);
         return std::nullopt;
     }
     const std::uintmax_t size = std::filesystem::file_size(path, failure);
@@ -27,8 +46,12 @@ std::optional<std::vector<std::uint8_t>> ReadWhole(const std::string& path, std:
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = errno == EACCES ? "there is no permission to read it" : "it cannot be opened";
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> bytes(failure ? 0 : static_cast<std::size_t>(size));
-    if (failure || !in ||
+    if (failure ||
         !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) {
         error = "it cannot be read";
         return std::nullopt;
@@ -44,10 +67,14 @@ THelpFile::THelpFile(std::vector<std::uint8_t> bytes, std::string name)
 THelpFile::~THelpFile() = default;
 
 THelpOpenResult THelpFile::Open(const std::string& path) {
-    std::string error;
-    auto bytes = ReadWhole(path, error);
-    if (!bytes) return {nullptr, Refusal(path, error)};
-    return FromBytes(std::move(*bytes), path);
+    try {
+        std::string error;
+        auto bytes = ReadWhole(path, error);
+        if (!bytes) return {nullptr, Refusal(path, error)};
+        return FromBytes(std::move(*bytes), path);
+    } catch (const std::bad_alloc&) {
+        return {nullptr, Refusal(path, "it needs more memory than is free")};
+    }
 }
 
 THelpOpenResult THelpFile::FromBytes(std::vector<std::uint8_t> bytes, const std::string& name) {

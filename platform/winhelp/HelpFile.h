@@ -28,9 +28,11 @@ struct THelpOpenResult {
 /// the bytes it owns.
 class THelpFile {
 public:
-    /// Files larger than this are refused before they are read.
-    static constexpr std::size_t kMaxFileSize = std::size_t{256} << 20;
+    /// Files larger than this are refused before they are read: no larger file can unpack within
+    /// the reader's allowance, and its bytes alone would take what the program may spend on help.
+    static constexpr std::size_t kMaxFileSize = std::size_t{64} << 20;
 
+    /// Never throws: running out of memory is a refusal too. Safe on any thread.
     static THelpOpenResult Open(const std::string& path);
     /// `name` stands for the file in messages.
     static THelpOpenResult FromBytes(std::vector<std::uint8_t> bytes, const std::string& name);

@@ -98,7 +98,7 @@ std::string UnsupportedBitmap(std::uint8_t kind, std::uint16_t planes, std::uint
 
 TBitmapLayout CheckedLayout(std::uint32_t width, std::uint32_t height, int bitCount, bool fromBottom) {
     if (width == 0 || height == 0) throw EPictureDamaged("a picture has no size");
-    if (std::uint64_t{width} * height > kMaxPicturePixels) throw EPictureDamaged("a picture is too large");
+    if (width > kMaxPictureSide || height > kMaxPictureSide) throw EPictureDamaged("a picture is too large");
     return {static_cast<int>(width), static_cast<int>(height), bitCount, fromBottom};
 }
 

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-/// The most pixels a picture may have (64 MiB of RGBA); larger ones are refused as damaged.
-inline constexpr std::uint64_t kMaxPicturePixels = 4096 * 4096;
+/// The widest and tallest a picture may be, and so the most pixels it may have (64 MiB of RGBA);
+/// larger ones are refused as damaged.
+inline constexpr std::uint32_t kMaxPictureSide = 4096;
+inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{kMaxPictureSide} * kMaxPictureSide;
 
 /// What became of a picture file: an image; a kind of picture not read here (a metafile, say),
 /// for which a placeholder stands; or a file that is damaged. `problem` says why there is no image,

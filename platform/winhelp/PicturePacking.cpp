@@ -46,7 +46,9 @@ UnpackPictureBits(std::uint8_t packing, std::span<const std::uint8_t> packed, st
     case EPicturePacking::Lz77:
         return Lz77Unpack(packed, limit);
     case EPicturePacking::Lz77ThenRunLength:
-        // A run-length item yields at least one byte for every two it takes.
+        // A run-length item of a non-zero count yields at least one byte for every two it takes.
+        // Items of count zero yield nothing: bits padded with them past this bound are cut here,
+        // and the picture is then refused as ending early.
         return RunLengthUnpack(Lz77Unpack(packed, 2 * limit + 2), limit);
     }
     return std::nullopt;

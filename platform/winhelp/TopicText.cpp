@@ -64,7 +64,7 @@ TRun Run(TRunKind kind, std::string text = {}) {
 /// Walks one record: strings from the second part, commands from the first, in turn.
 class TRecordParser {
 public:
-    TRecordParser(const TTopicLink& link, bool nonScrolling, const TTextReading& reading,
+    TRecordParser(const TTopicLink& link, bool nonScrolling, TTextReading& reading,
                   std::vector<TParagraph>& out)
         : commands_(link.data1), text_(link.data2), reading_(reading), nonScrolling_(nonScrolling), out_(out),
           table_(link.type == static_cast<std::uint8_t>(TLinkType::Table)) {}
@@ -84,7 +84,7 @@ private:
 
     TByteReader commands_;
     std::string_view text_;
-    const TTextReading& reading_;
+    TTextReading& reading_;
     bool nonScrolling_;
     std::vector<TParagraph>& out_;
     bool table_;
@@ -219,6 +219,9 @@ void TRecordParser::NewParagraph() {
 
 void TRecordParser::Add(TRun run) {
     Spend(sizeof(TRun) + run.text.size() + run.picture.embedded.size());
+    const std::size_t characters = std::max<std::size_t>(run.text.size(), 1);
+    Require(characters <= reading_.topicText, "one of its topics holds more text than a help window shows");
+    reading_.topicText -= characters;
     if (!open_) NewParagraph();
     open_ = true;
     run.font = font_ < reading_.fonts.fonts.size() ? font_ : 0;
@@ -234,7 +237,7 @@ void TRecordParser::EndParagraph() {
 
 } // namespace
 
-void AppendRecordParagraphs(const TTopicLink& link, bool nonScrolling, const TTextReading& reading,
+void AppendRecordParagraphs(const TTopicLink& link, bool nonScrolling, TTextReading& reading,
                             std::vector<TParagraph>& paragraphs) {
     TRecordParser(link, nonScrolling, reading, paragraphs).Parse();
 }

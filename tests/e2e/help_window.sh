@@ -2,11 +2,13 @@
 # The real program under Xvfb with a help file in its folder, started from another folder that holds
 # a different one, driven as a person does: F1 opens the help window (on the file beside the
 # executable) on the contents topic; a jump followed by a click on its green text and by Tab and
-# Enter; Back and Alt+Left; the index; the text copied to the clipboard; a popup opened by a click
+# Enter; Back and Alt+Left; the index; the browse sequence by Alt+> and Alt+<; the text copied to the clipboard; a popup opened by a click
 # and closed by Escape; and serving goes on meanwhile.
-# Arguments: a help source for halibut, the writer of the popup fixture.
+# Arguments: a help source for halibut, the writer of the popup fixture, the window manager (none,
+# openbox).
 help_source=$1
 write_popup_fixture=$2
+wm=$3
 source "$(dirname "$0")/lib.sh"
 
 # The program looks for Help/Vantrel.hlp beside its executable: a copy of its own gets one.
@@ -19,6 +21,7 @@ mkdir -p "$WORK/elsewhere/Help"
 "$write_popup_fixture" "$WORK/elsewhere/Help/Vantrel.hlp" || fail "the popup fixture was not written"
 cd "$WORK/elsewhere"
 start_x
+start_wm "$wm"
 start_server "$WORK/program/VantrelSrv"
 
 # F1 in the main window until a window named $1 shows (the key may arrive before the window has
@@ -83,6 +86,11 @@ expect_topic "Window Test Help" "Alt+Left"
 # The index's last entry is "test file", whose topic is the first chapter.
 xdotool windowfocus --sync "$HELP" key alt+i End Return
 expect_topic "Chapter 1: Starting out" "the index's last entry"
+# The browse sequence by its keys, the shifted characters typed as a person types them.
+xdotool windowfocus --sync "$HELP" key alt+greater
+expect_topic "Section 1.1: The details" "Alt+>"
+xdotool windowfocus --sync "$HELP" key alt+less
+expect_topic "Chapter 1: Starting out" "Alt+<"
 alive || fail "the program died in the help window"
 
 # A file with a popup in place of the first: F1 reads it anew. The popup closes on Escape.
@@ -98,4 +106,4 @@ xdotool search --onlyvisible --name '^Help popup$' >/dev/null 2>&1 && fail "Esca
 xdotool windowfocus --sync "$WINDOW" key alt+s
 wait_window '^Port Selection$' >/dev/null || fail "Start did not open the port dialog while help was open"
 alive || fail "the program died"
-echo "help window: contents, click, Back, Tab and Enter, Alt+Left, index, copy, popup and Escape"
+echo "help window: contents, click, Back, Tab and Enter, Alt+Left, index, Alt+> and Alt+<, copy, popup and Escape"

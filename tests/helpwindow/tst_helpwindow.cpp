@@ -1,4 +1,5 @@
 #include "Application.h"
+#include "DebianSample.h"
 #include "HalibutFiles.h"
 #include "HelpPopup.h"
 #include "HelpWindow.h"
@@ -14,8 +15,12 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -87,6 +92,7 @@ class TestHelpWindow : public QObject {
     QString titled_ = dir_.filePath(QStringLiteral("titled/Help/Vantrel.hlp"));
     QString untitled_ = dir_.filePath(QStringLiteral("untitled/Help/Vantrel.hlp"));
     QString ours_ = dir_.filePath(QStringLiteral("ours/Vantrel.hlp"));
+    QString lists_ = dir_.filePath(QStringLiteral("lists/Vantrel.hlp"));
 
     static QString Text() { return TopicText()->toPlainText(); }
 
@@ -103,6 +109,7 @@ private slots:
         QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/window.but"), titled_), QString());
         QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/untitled.but"), untitled_),
                  QString());
+        QCOMPARE(CompileWithHalibut(QStringLiteral(VANTREL_HELP_SOURCES "/lists.but"), lists_), QString());
         QDir().mkpath(QFileInfo(ours_).absolutePath());
         QFile ours(ours_);
         QVERIFY(ours.open(QIODevice::WriteOnly));
@@ -152,6 +159,25 @@ private slots:
         QCOMPARE(window->CurrentTopic(), std::size_t{0});
         PressF1(titled_);
         QCOMPARE(VisibleWindows<THelpWindow>().size(), 1);
+    }
+
+    // F1 hands the file to a reading off the event loop: the key's handler returns before the window
+    // holds the new file, which arrives through the loop; the old one shows until then.
+    void f1ReturnsBeforeTheFileIsRead() {
+        PressF1(lists_);
+        QCOMPARE(HelpWindow()->windowTitle(), QStringLiteral("Window Test Help"));
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Lists"));
+    }
+
+    // Help quit during a reading drops it: what it read never reaches a window, the next F1 reads anew.
+    void quittingDropsAReadingUnderWay() {
+        PressF1(lists_);
+        Application->HelpCommand(HELP_QUIT, 0);
+        QTRY_VERIFY(!HelpWindow());
+        PressF1(untitled_); // a dropped reading that still arrived would most likely come after this
+        QTRY_VERIFY(HelpWindow());
+        QCoreApplication::processEvents();
+        QCOMPARE(HelpWindow()->windowTitle(), QStringLiteral("Vantrel Help"));
     }
 
     void aFileWithoutTitleOrIndex() {
@@ -286,22 +312,167 @@ private slots:
         QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
     }
 
-    void theIndexListsEveryKeywordAndGoesToItsTopic() {
+    // The keys the buttons' tool tips name move along the browse sequence.
+    void browsesWithItsKeys_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<bool>("onward");
+        const int alt = Qt::AltModifier;
+        QTest::newRow("Alt+>") << int(Qt::Key_Greater) << alt << true;
+        QTest::newRow("Alt+.") << int(Qt::Key_Period) << alt << true;
+        QTest::newRow("Alt+Right") << int(Qt::Key_Right) << alt << true;
+        QTest::newRow("Alt+<") << int(Qt::Key_Less) << alt << false;
+        QTest::newRow("Alt+,") << int(Qt::Key_Comma) << alt << false;
+    }
+    void browsesWithItsKeys() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(bool, onward);
+        QTest::mouseClick(Part("BrowseNextButton"), Qt::LeftButton);
+        QTest::mouseClick(Part("BrowseNextButton"), Qt::LeftButton);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{2});
+        QTest::keyClick(TopicText(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t(onward ? 3 : 1));
+        const QString name = QString::fromUtf8(QTest::currentDataTag());
+        const QWidget* button = Part(onward ? "BrowseNextButton" : "BrowsePreviousButton");
+        QVERIFY2(button->toolTip().contains(name), qPrintable(button->toolTip()));
+    }
+
+    // Back goes through the newest topics visited, as many as it keeps, and no further.
+    void backKeepsABoundedHistory() {
+        for (std::size_t visit = 0; visit < THelpWindow::kMaxVisited + 20; ++visit)
+            QTest::mouseClick(Part(visit % 2 ? "BrowsePreviousButton" : "BrowseNextButton"), Qt::LeftButton);
+        std::size_t backs = 0;
+        while (Part("BackButton")->isEnabled() && backs <= THelpWindow::kMaxVisited) {
+            QTest::keyClick(TopicText(), Qt::Key_Left, Qt::AltModifier);
+            ++backs;
+        }
+        QCOMPARE(backs, THelpWindow::kMaxVisited);
+    }
+
+    // Ctrl+P, the print dialog set to print to a PDF file as a person sets it, and the file's text read
+    // back by poppler's pdftotext.
+    void printsTheTopicToAPdfFile() {
+        Click(QStringLiteral("The end"));
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{3});
+        QTest::keyClick(TopicText(), Qt::Key_P, Qt::ControlModifier);
+        QDialog* dialog = nullptr;
+        QTRY_VERIFY((dialog = HelpWindow()->findChild<QDialog*>(QStringLiteral("PrintDialog"))) &&
+                    dialog->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
+        auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+        QVERIFY(printers);
+        printers->setCurrentIndex(printers->count() - 1); // the last is always the PDF file
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("filename"));
+        QVERIFY(name && name->isEnabled());
+        const QString pdf = dir_.filePath(QStringLiteral("topic.pdf"));
+        name->setText(pdf);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        QTRY_VERIFY(QFileInfo(pdf).size() > 0);
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(pdftotext.waitForFinished(30000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput()).simplified();
+        QVERIFY2(text.startsWith(QStringLiteral("Chapter 2: The end The last chapter.")), qPrintable(text));
+        QTRY_VERIFY(!HelpWindow()->findChild<QDialog*>(QStringLiteral("PrintDialog")));
+    }
+
+    // The help sample that the Windows help compiler made (Debian's wx3.2-examples): its contents, a
+    // jump, Back and the index, against the project file and document it was compiled from.
+    void showsTheWindowsCompilersFile() {
+        QTemporaryDir folder;
+        const QString sample = ExtractDebianHelpSample(folder.path());
+        if (sample.isEmpty()) QSKIP("the package was not fetched: scripts/install-deps test fetches it");
+        PressF1(sample + QStringLiteral("doc.hlp"));
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Help Demo Document")); // doc.hpj's TITLE
+        // The title page (doc.tex's title and author) heads the contents.
+        const QString contents =
+            QStringLiteral("\nHelp Demo\n\nby Julian Smart\nContents\n\nIntroduction\nChapter 2");
+        QCOMPARE(Text(), contents);
+        Click(QStringLiteral("Introduction"));
+        QTRY_VERIFY(Text().startsWith(QStringLiteral("Introduction\n")));
+        QVERIFY2(Text().contains(QStringLiteral("This is a demo document for the wxWindows 'help' sample.")),
+                 qPrintable(Text()));
+        QTest::keyClick(HelpWindow(), Qt::Key_B, Qt::AltModifier);
+        QCOMPARE(Text(), contents);
+
         QTest::keyClick(HelpWindow(), Qt::Key_I, Qt::AltModifier);
         auto* index = Part<QListWidget>("IndexList");
-        QTRY_COMPARE(Part<QStackedWidget>("Pages")->currentWidget(), index);
         QStringList entries;
         for (int row = 0; row < index->count(); ++row)
             entries << index->item(row)->text();
-        QCOMPARE(entries, QStringList({"ports", "serving files: Chapter 1: Starting out",
-                                       "serving files: Chapter 2: The end", "test file"}));
+        QCOMPARE(entries,
+                 QStringList({"About", "Chapter 2", "Classes", "Contents", "Functions", "Introduction"}));
         index->setCurrentRow(2);
         QTest::keyClick(index, Qt::Key_Return);
+        QVERIFY2(Text().startsWith(QStringLiteral("Classes\n")), qPrintable(Text()));
+    }
+
+    // Each keyword once: one of a single topic goes to it, one of several offers them to pick from.
+    void theIndexListsEveryKeywordOnceAndGoesToItsTopics() {
+        QTest::keyClick(HelpWindow(), Qt::Key_I, Qt::AltModifier);
+        auto* index = Part<QListWidget>("IndexList");
+        auto* pages = Part<QStackedWidget>("Pages");
+        QTRY_COMPARE(pages->currentWidget(), index);
+        QStringList entries;
+        for (int row = 0; row < index->count(); ++row)
+            entries << index->item(row)->text();
+        QCOMPARE(entries, QStringList({"ports", "serving files", "test file"}));
+
+        index->setCurrentRow(2);
+        QTest::keyClick(index, Qt::Key_Return);
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+        QCOMPARE(pages->currentWidget(), TopicText());
+
+        QTest::keyClick(HelpWindow(), Qt::Key_I, Qt::AltModifier);
+        index->setCurrentRow(1);
+        QTest::keyClick(index, Qt::Key_Return);
+        auto* picker = Part<QListWidget>("TopicPicker");
+        QCOMPARE(pages->currentWidget(), picker);
+        QVERIFY(picker->hasFocus());
+        QStringList topics;
+        for (int row = 0; row < picker->count(); ++row)
+            topics << picker->item(row)->text();
+        QCOMPARE(topics, QStringList({"Chapter 1: Starting out", "Chapter 2: The end"}));
+        // Back leaves the pick for the index; the keyword again offers the same topics.
+        QTest::keyClick(HelpWindow(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(pages->currentWidget(), index);
+        QTest::keyClick(index, Qt::Key_Return);
+        QTest::keyClick(picker, Qt::Key_Down);
+        QTest::keyClick(picker, Qt::Key_Return);
         QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{3});
-        QCOMPARE(Part<QStackedWidget>("Pages")->currentWidget(), TopicText());
-        // Back from a topic chosen in the index returns to the topic before it.
+        QCOMPARE(pages->currentWidget(), TopicText());
+        // Back from a topic chosen through the index returns to the topic before it.
         QTest::mouseClick(Part("BackButton"), Qt::LeftButton);
-        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{0});
+        QCOMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+    }
+
+    // A list item's text after its bullet or number starts where its wrapped lines do (halibut's
+    // items: left indent 720 twips, first line -360, a tab stop at 720), in a wide window and a narrow.
+    void listItemsLineUpWithTheirWrappedLines_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("700 px") << 700;
+        QTest::newRow("360 px") << 360;
+    }
+    void listItemsLineUpWithTheirWrappedLines() {
+        QFETCH(int, width);
+        PressF1(lists_);
+        QTRY_COMPARE(HelpWindow()->windowTitle(), QStringLiteral("Lists"));
+        HelpWindow()->resize(width, 400);
+        Click(QStringLiteral("Lists"));
+        QTRY_COMPARE(HelpWindow()->CurrentTopic(), std::size_t{1});
+        int items = 0;
+        for (QTextBlock block = TopicText()->document()->begin(); block.isValid(); block = block.next()) {
+            const int tab = static_cast<int>(block.text().indexOf(QLatin1Char('\t')));
+            if (tab < 0) continue;
+            ++items;
+            QTRY_VERIFY(block.layout()->lineCount() > 1);
+            const QTextLine first = block.layout()->lineAt(0);
+            QCOMPARE(first.x(), 24.0);                     // the bullet hangs at 360 twips
+            QCOMPARE(first.cursorToX(tab + 1), 48.0);      // its text starts at the 720-twip indent
+            QCOMPARE(block.layout()->lineAt(1).x(), 48.0); // as its wrapped lines do
+        }
+        QCOMPARE(items, 3);
     }
 
     // Markup in the file's text is shown as it stands, and copied so.

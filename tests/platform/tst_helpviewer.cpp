@@ -10,15 +10,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 /// Shows nothing; says what the test tells it to, and counts what it was asked.
 class TTestPresenter : public THelpPresenter {
 public:
     explicit TTestPresenter(QString problem) : problem_(std::move(problem)) {}
-    QString ShowContents(const QString&) override {
+    void ShowContents(const QString&, TOutcome outcome) override {
         ++shown;
-        return problem_;
+        outcome(problem_);
     }
     void Quit() override { ++quits; }
 
@@ -97,6 +99,43 @@ private slots:
         QCOMPARE(window->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->textFormat(), Qt::PlainText);
         QCOMPARE(window->windowTitle(), QStringLiteral("Help"));
         QVERIFY(!window->isModal());
+    }
+
+    // What is wrong is named, and whatever the path or the presenter's text holds shows as printable text.
+    void saysWhatIsWrongInPrintableText_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("missing") << "missing"
+                                 << "It does not exist.";
+        QTest::newRow("a folder named as the file") << "folder"
+                                                    << "It is a folder, not a file.";
+        QTest::newRow("no permission") << "sealed"
+                                       << "There is no permission to read it.";
+        QTest::newRow("controls in the path") << "controls"
+                                              << "line\uFFFDbreak\uFFFD[31m";
+        QTest::newRow("controls in the reason") << "damaged"
+                                                << "name \uFFFD\uFFFD\uFFFD\nsecond line";
+    }
+    void saysWhatIsWrongInPrintableText() {
+        QFETCH(QString, kind);
+        QFETCH(QString, expected);
+        QString helpFile = HelpFile(kind, kind != QStringLiteral("missing"));
+        if (kind == QStringLiteral("folder")) {
+            QFile::remove(helpFile);
+            QDir().mkpath(helpFile);
+        } else if (kind == QStringLiteral("sealed")) {
+            if (geteuid() == 0) QSKIP("the superuser reads the file all the same");
+            QFile(helpFile).setPermissions({});
+        } else if (kind == QStringLiteral("controls")) {
+            helpFile = dir_.filePath(QStringLiteral("line\tbreak\x1b[31m.hlp"));
+        }
+        Present(QStringLiteral("name \x07\u202E\x1b\nsecond line"));
+        QVERIFY(!viewer_.ShowContents(helpFile));
+        QTRY_COMPARE(Windows().size(), 1);
+        const QString text = Windows()[0]->text();
+        QVERIFY2(text.contains(expected), qPrintable(text));
+        for (const QChar c : text)
+            QVERIFY2(c == QLatin1Char('\n') || c.isPrint(), qPrintable(QString::number(c.unicode(), 16)));
     }
 
     // Once the presenter shows the file, what the viewer said before about it goes away.

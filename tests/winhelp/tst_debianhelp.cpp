@@ -4,34 +4,15 @@
 // ships beside it. scripts/install-deps fetches the package, since the tests run without a network
 // (and the Debian package's build has none); the test is skipped, as a whole, when it was not fetched.
 
+#include "DebianSample.h"
 #include "HelpText.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 namespace {
-
-constexpr auto kPackage = "wx3.2-examples";
-constexpr auto kSample = "usr/share/doc/wx3.2-examples/examples/samples/help/";
-
-bool Run(const QString& program, const QStringList& arguments, const QString& folder) {
-    QProcess process;
-    process.setWorkingDirectory(folder);
-    process.start(program, arguments);
-    return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit &&
-           process.exitCode() == 0;
-}
-
-/// The package scripts/install-deps fetched; empty when it was not.
-QString Package() {
-    const QStringList cached =
-        QDir(VANTREL_SAMPLE_CACHE).entryList({QString(kPackage) + "_*.deb"}, QDir::Files);
-    return cached.isEmpty() ? QString() : QDir(VANTREL_SAMPLE_CACHE).filePath(cached.first());
-}
 
 std::string Lower(const QString& text) {
     return text.toLower().toStdString();
@@ -54,14 +35,14 @@ private:
     QString Source(const QString& name) const;
 
     QTemporaryDir folder_;
+    QString sample_; // the sample's folder, ending in a separator
     std::unique_ptr<THelpFile> file_;
 };
 
 void TestDebianHelp::initTestCase() {
-    const QString package = Package();
-    if (package.isEmpty()) QSKIP("the package was not fetched: scripts/install-deps test fetches it");
-    QVERIFY(Run("dpkg-deb", {"-x", package, folder_.path()}, folder_.path()));
-    const QString path = folder_.filePath(QString(kSample) + "doc.hlp");
+    sample_ = ExtractDebianHelpSample(folder_.path());
+    if (sample_.isEmpty()) QSKIP("the package was not fetched: scripts/install-deps test fetches it");
+    const QString path = sample_ + "doc.hlp";
     QFile hlp(path);
     QVERIFY(hlp.open(QIODevice::ReadOnly));
     QCOMPARE(hlp.read(4), QByteArray("\x3F\x5F\x03\x00", 4));
@@ -71,7 +52,7 @@ void TestDebianHelp::initTestCase() {
 }
 
 QString TestDebianHelp::Source(const QString& name) const {
-    QFile file(folder_.filePath(QString(kSample) + name));
+    QFile file(sample_ + name);
     return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
 }
 

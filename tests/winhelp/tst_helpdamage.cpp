@@ -8,6 +8,8 @@
 #include <QTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
@@ -73,6 +75,24 @@ TBytes ManyRuns() {
     return writer.Build();
 }
 const TBytes kOld = Fixture({21, true, TPhraseKind::Old});
+/// A well-formed file whose one phrase of 60,000 bytes is used `uses` times, spread over `topics`
+/// topics, padded to `padding` bytes so that 64 times its size would let all of it through.
+TBytes OnePhraseManyTimes(int uses, int topics, std::size_t padding) {
+    THelpWriter writer({33, false, TPhraseKind::Hall});
+    std::string phrase;
+    for (int i = 0; i < 60000; ++i)
+        phrase += "listener serves clients "[i % 24];
+    writer.SetPhraseList({phrase});
+    for (int topic = 0; topic < topics; ++topic) {
+        writer.AddTopic("T" + std::to_string(topic));
+        TRecordText text;
+        for (int use = topic; use < uses; use += topics)
+            text.Text(phrase).EndParagraph();
+        writer.AddRecord(static_cast<std::size_t>(topic), text);
+    }
+    writer.AddFile("|padding", TBytes(padding, 0x55));
+    return writer.Build();
+}
 
 std::size_t HeaderOf(const TBytes& file, const std::string& name) {
     std::string error;
@@ -156,6 +176,9 @@ void TestHelpDamage::refused_data() {
            "an index's pages form a loop");
     AddRow("a directory naming a page it does not have", Patched(kHall, directory + 26, 7, 2),
            "an index names a page it does not have");
+    AddRow("a directory whose root is the page just past its last", // page number == page count
+           Patched(kHall, directory + 26, kHall[directory + 30] | kHall[directory + 31] << 8, 2),
+           "an index names a page it does not have");
     AddRow("a directory of more levels than pages", Patched(kHall, directory + 32, 2, 2),
            "an index has more levels than pages");
     AddRow("a directory claiming more pages than it holds", Patched(kHall, directory + 30, 900, 2),
@@ -166,6 +189,9 @@ void TestHelpDamage::refused_data() {
            "an index's pages form a loop");
     AddRow("an internal file longer than the help file", Shortened(kHall, "|TOPIC", 0x7FFFFFFF),
            "its internal file \"|TOPIC\" lies past its end");
+    AddRow("a misplaced internal file with a control character in its name",
+           Patched(Shortened(kHall, "|TOPIC", 0x7FFFFFFF), NameInDirectory(kHall, "|TOPIC") + 1, 0x1B, 1),
+           "its internal file \"|?OPIC\" lies past its end");
     AddRow("no system record", Patched(kHall, NameInDirectory(kHall, "|SYSTEM") + 1, 'X', 1),
            "it has no system record");
     AddRow("no topics", Patched(kHall, NameInDirectory(kHall, "|TOPIC") + 1, 'X', 1), "it has no topics");
@@ -203,6 +229,10 @@ void TestHelpDamage::refused_data() {
     AddRow("old phrase offsets past the phrases", Patched(kOld, StartOf(kOld, "|Phrases") + 8 + 2, 0xFFFF, 2),
            "its phrase table lies past its end");
     AddRow("runs costing more than the file may", ManyRuns(), "its topics hold more than a help file can");
+    AddRow("one topic of 330 uses of a 60,000-byte phrase", OnePhraseManyTimes(330, 1, 700000),
+           "one of its topics holds more text than a help window shows");
+    AddRow("1,200 uses of a 60,000-byte phrase over 100 topics", OnePhraseManyTimes(1200, 100, 1200000),
+           "a topic's text unpacks to more than a help file can hold");
     AddRow("keywords sharing a list of every topic", SharedKeywordData(),
            "its keyword index holds more than a help file can");
     AddRow("a keyword pointing past the keyword data",
@@ -255,15 +285,28 @@ void TestHelpDamage::truncatedParts() {
 void TestHelpDamage::pathsThatCannotBeRead() {
     QTemporaryDir folder;
     const std::string missing = folder.filePath("missing.hlp").toStdString();
-    QCOMPARE(THelpFile::Open(missing).error,
-             "The help file \"" + missing + "\" cannot be shown: it cannot be opened.");
-    QCOMPARE(THelpFile::Open(folder.path().toStdString()).error,
-             "The help file \"" + folder.path().toStdString() + "\" cannot be shown: it is not a file.");
+    const std::string sealed = folder.filePath("sealed.hlp").toStdString();
     const std::string huge = folder.filePath("huge.hlp").toStdString();
+    const std::string oddName = folder.filePath("line\nbreak\x1b[31m.hlp").toStdString();
+    std::ofstream(sealed).close();
+    QVERIFY(chmod(sealed.c_str(), 0) == 0);
     std::ofstream(huge).close();
     QVERIFY(truncate(huge.c_str(), THelpFile::kMaxFileSize + 1) == 0); // sparse: nothing is written
-    QCOMPARE(THelpFile::Open(huge).error,
-             "The help file \"" + huge + "\" cannot be shown: it is larger than a help file can be.");
+    const struct {
+        std::string path, shown, why;
+    } cases[] = {
+        {missing, missing, "it does not exist"},
+        {folder.path().toStdString(), folder.path().toStdString(), "it is a folder, not a file"},
+        {"/dev/null", "/dev/null", "it is not a file"},
+        {huge, huge, "it is larger than a help file can be"},
+        {sealed, sealed, "there is no permission to read it"},
+        {oddName, folder.filePath("line?break?[31m.hlp").toStdString(), "it does not exist"},
+    };
+    for (const auto& [path, shown, why] : cases) {
+        if (path == sealed && geteuid() == 0) continue; // the superuser reads it all the same
+        QCOMPARE(THelpFile::Open(path).error,
+                 "The help file \"" + shown + "\" cannot be shown: " + why + ".");
+    }
 }
 
 QTEST_GUILESS_MAIN(TestHelpDamage)

@@ -4,8 +4,11 @@
 #include "HelpText.h"
 #include "HelpWriter.h"
 #include "Lz77.h"
+#include "Phrases.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(TBytes)
 
 namespace {
 
@@ -47,6 +50,8 @@ private slots:
     void unknownPartsAreSkipped();
     void lz77_data();
     void lz77();
+    void laterPhrasesWorkedByHand_data();
+    void laterPhrasesWorkedByHand();
 };
 
 void TestHelpFile::packings_data() {
@@ -415,6 +420,61 @@ void TestHelpFile::lz77() {
     QCOMPARE(QByteArray(reinterpret_cast<const char*>(result.bytes.data()), qsizetype(result.bytes.size())),
              unpacked);
     QCOMPARE(result.truncated, truncated);
+}
+
+// The later phrase table and codes worked out by hand from the format's public description: the
+// index's header (magic, count, sizes, the bit count in the low four bits), then each phrase's length
+// less one, as a run of 1 bits each worth 2^bits, a 0, and the low bits lowest first, all taken
+// lowest bit first from little-endian words; in the text an even byte names phrase byte/2, a byte
+// of binary ...01 with the next names phrase 128 + (byte/4) * 256 + next, ...011 copies byte/8 + 1
+// bytes, ...0111 gives byte/16 + 1 spaces and ...1111 as many NULs.
+void TestHelpFile::laterPhrasesWorkedByHand_data() {
+    QTest::addColumn<TBytes>("index");
+    QTest::addColumn<QByteArray>("image");
+    QTest::addColumn<TBytes>("packed");
+    QTest::addColumn<QByteArray>("expected");
+
+    // Four bits, 400 phrases: "A"; 20 bytes (19 = 16 + 3: bits 1, 0, then 1100); 398 of one byte
+    // (0, 0000 each): 5 + 6 + 1990 bits, in 63 words.
+    TBytes four{0x01, 0x4A, 0,    0, 0x90, 0x01, 0, 0, 0, 0,    0, 0, 0xA3, 0x01, 0,
+                0,    0xA3, 0x01, 0, 0,    0,    0, 0, 0, 0x04, 0, 0, 0x4A, 0xA0, 0x01};
+    four.resize(four.size() + 250, 0);
+    QByteArray fourImage = "Atwenty bytes phrase!";
+    for (int phrase = 2; phrase < 400; ++phrase)
+        fourImage += static_cast<char>('a' + (phrase - 2) % 26);
+    // Phrases 0 and 1 in one byte; 128 (01 00), 129 (01 01) and 385 (05 01) in two; "ok" copied
+    // (0B); three spaces (27) and two NULs (1F).
+    const TBytes fourText{0x00, 0x02, 0x01, 0x00, 0x01, 0x01, 0x05, 0x01, 0x0B, 'o', 'k', 0x27, 0x1F};
+    QTest::newRow("4 bits, one- and two-byte codes")
+        << four << fourImage << fourText << QByteArray("Atwenty bytes phrase!wxtok   \0\0", 31);
+
+    // Five bits, 3 phrases: "A" (0, 00000); 20 bytes (19: 0, 11001); 40 bytes (39 = 32 + 7: 1, 0,
+    // 11100): 19 bits, 80 D9 01 00.
+    const TBytes five{0x01, 0x4A, 0, 0, 0x03, 0, 0, 0, 0,    0, 0, 0,    61,   0,    0,    0,
+                      61,   0,    0, 0, 0,    0, 0, 0, 0x05, 0, 0, 0x4A, 0x80, 0xD9, 0x01, 0x00};
+    const QByteArray fiveImage = "Atwenty bytes phrase!forty bytes: the phrase table, by hand..";
+    QTest::newRow("5 bits") << five << fiveImage << TBytes{0x04, 0x02, 0x00}
+                            << QByteArray("forty bytes: the phrase table, by hand..twenty bytes phrase!A");
+}
+
+void TestHelpFile::laterPhrasesWorkedByHand() {
+    QFETCH(TBytes, index);
+    QFETCH(QByteArray, image);
+    QFETCH(TBytes, packed);
+    QFETCH(QByteArray, expected);
+    THelpWriter writer;
+    writer.AddTopic("Phrases");
+    writer.AddRecord(0, Paragraph("x"));
+    writer.AddFile("|PhrIndex", index);
+    writer.AddFile("|PhrImage", TBytes(image.begin(), image.end()));
+    const TBytes file = writer.Build();
+    std::string error;
+    const auto files = TInternalFiles::Read(file, error);
+    QVERIFY2(files, error.c_str());
+    std::size_t budget = 1 << 20;
+    const TPhrases phrases = TPhrases::Read(*files, budget);
+    const std::string text = phrases.Expand(packed, 1000);
+    QCOMPARE(QByteArray(text.data(), static_cast<qsizetype>(text.size())), expected);
 }
 
 QTEST_GUILESS_MAIN(TestHelpFile)

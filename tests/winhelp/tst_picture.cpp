@@ -215,15 +215,60 @@ private slots:
             << with([](TTestPicture& p) { p.colorsUsed = 257; }) << "a picture's palette is too large";
         QTest::newRow("palette past the end") << with([](TTestPicture& p) { p.colorsUsed = 200; })
                                               << "a picture's fields run past the end of its file";
+        // 10 x 4 at 4 bits is 4 rows of 8 bytes: LZ77 may unpack 2 x 32 + 2 bytes of run-length items.
+        const auto zeroItems = [&](std::size_t pairs) {
+            TTestPicture picture = good();
+            std::vector<std::uint8_t> items;
+            for (std::size_t i = 0; i < pairs; ++i)
+                items.insert(items.end(), {0x00, 0x11}); // repeat 0x11 no times
+            items.insert(items.end(), {0x20, 0x12});     // then 0x12 32 times
+            picture.packing = 3;
+            picture.bits = PackLz77(items);
+            picture.bitsPacked = true;
+            return WritePictureFile({picture});
+        };
+        QTest::newRow("zero-count run-length items within the bound") << zeroItems(32) << QString();
+        QTest::newRow("zero-count run-length items past the bound")
+            << zeroItems(33) << "a picture's bits end early";
         QTest::newRow("unknown packing")
             << with([](TTestPicture& p) { p.packing = 7; }) << "a picture is packed in an unknown way";
     }
+    // Each side is bounded, not only the area: a picture one pixel tall cannot be wider either.
+    void boundsEachSide_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("4096 x 4096") << 4096 << 4096 << true;
+        QTest::newRow("4096 x 1") << 4096 << 1 << true;
+        QTest::newRow("1 x 4096") << 1 << 4096 << true;
+        QTest::newRow("4097 x 1") << 4097 << 1 << false;
+        QTest::newRow("1 x 4097") << 1 << 4097 << false;
+        QTest::newRow("16,777,216 x 1") << 16777216 << 1 << false;
+    }
+    void boundsEachSide() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, shown);
+        TTestPicture picture;
+        picture.bitCount = 1;
+        picture.palette = {{0, 0, 0}, {0xFF, 0xFF, 0xFF}};
+        picture.width = width;
+        picture.height = height;
+        // Rows of one bit a pixel padded to four bytes; a refused picture is refused before its bits.
+        if (shown) picture.bits.assign(std::size_t((width + 31) / 32 * 4) * std::size_t(height), 0xAA);
+        const TDecodedPicture decoded = Decode(WritePictureFile({picture}));
+        QCOMPARE(QString::fromStdString(decoded.problem),
+                 shown ? QString() : QStringLiteral("a picture is too large"));
+        if (shown) QCOMPARE(QSize(decoded.image.width, decoded.image.height), QSize(width, height));
+    }
+
     void refusesDamagedFiles() {
         QFETCH(std::vector<std::uint8_t>, file);
         QFETCH(QString, problem);
         const TDecodedPicture decoded = Decode(file);
         QCOMPARE(QString::fromStdString(decoded.problem), problem);
-        QCOMPARE(decoded.outcome, TDecodedPicture::EOutcome::Damaged);
+        QCOMPARE(decoded.outcome,
+                 problem.isEmpty() ? TDecodedPicture::EOutcome::Image : TDecodedPicture::EOutcome::Damaged);
     }
 
     // Wherever a file is cut, what is left claims more than it holds.
