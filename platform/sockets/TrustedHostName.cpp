@@ -16,18 +16,18 @@ namespace {
 /// Default_Ignorable_Code_Point (DerivedCoreProperties.txt) outside the format characters, which
 /// are refused as unprintable, plus the braille pattern blank.
 constexpr std::array<std::pair<char32_t, char32_t>, 9> kBlankRanges{{{0x034F, 0x034F},
-                                                                      {0x115F, 0x1160},
-                                                                      {0x17B4, 0x17B5},
-                                                                      {0x180B, 0x180F},
-                                                                      {0x2800, 0x2800},
-                                                                      {0x3164, 0x3164},
-                                                                      {0xFE00, 0xFE0F},
-                                                                      {0xFFA0, 0xFFA0},
-                                                                      {0xE0100, 0xE01EF}}};
+                                                                     {0x115F, 0x1160},
+                                                                     {0x17B4, 0x17B5},
+                                                                     {0x180B, 0x180F},
+                                                                     {0x2800, 0x2800},
+                                                                     {0x3164, 0x3164},
+                                                                     {0xFE00, 0xFE0F},
+                                                                     {0xFFA0, 0xFFA0},
+                                                                     {0xE0100, 0xE01EF}}};
 
 bool ShowsBlank(char32_t code) {
-    return std::ranges::any_of(kBlankRanges,
-                               [code](const auto& range) { return range.first <= code && code <= range.second; });
+    return std::ranges::any_of(
+        kBlankRanges, [code](const auto& range) { return range.first <= code && code <= range.second; });
 }
 
 bool IsMark(char32_t code) {
