@@ -1,9 +1,14 @@
 #include "PeerName.h"
 
+#include "Guard.h"
 #include "ReverseLookup.h"
 
-TPeerName::TPeerName(TPoller& poller, const sockaddr_in& address)
-    : poller_(poller), address_(address), running_(std::make_unique<TReverseLookup>(poller_, address_)) {}
+TPeerName::TPeerName(TPoller& poller, const sockaddr_in& address) : poller_(poller), address_(address) {
+    nextLookup_.setSingleShot(true);
+    nextLookup_.setInterval(0);
+    QObject::connect(&nextLookup_, &QTimer::timeout, [this] { Guarded([this] { StartLookup(); }); });
+    StartLookup();
+}
 
 TPeerName::~TPeerName() = default;
 
@@ -13,6 +18,10 @@ QString TPeerName::Take() {
         newest_ = running_->Name();
         running_.reset();
     }
-    if (!running_) running_ = std::make_unique<TReverseLookup>(poller_, address_);
+    if (!running_) nextLookup_.start();
     return newest_.value_or(QString());
+}
+
+void TPeerName::StartLookup() {
+    running_ = std::make_unique<TReverseLookup>(poller_, address_);
 }

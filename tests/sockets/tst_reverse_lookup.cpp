@@ -187,20 +187,26 @@ private slots:
         QVERIFY(unwaited.Name().isEmpty() && waited.Done() && waited.Name().isEmpty());
     }
 
-    // Each question takes the newest answer completed and starts the next lookup: a line's name is
-    // at most one question old, and a lookup still running holds no question that has an answer
-    // (the name server here never answers, so waiting would have given an empty name).
+    // Each question takes the newest answer completed, and the next lookup starts on the loop's next
+    // turn: a line's name is at most one question old, a lookup is never started by a question that
+    // the loop does not follow (the close after the disconnect line), and a lookup still running
+    // holds no question that has an answer (the name server here never answers, so waiting would
+    // have given an empty name).
     void eachQuestionTakesTheNewestAnswer() {
         const auto silent = ServeNames({});
         if (!silent) QSKIP(kNoPort53);
         QVERIFY(resolver_.WriteHosts({"127.0.0.3 first-name"}));
-        const auto hosts = [this](QByteArrayList lines) {
-            return [this, lines] { resolver_.WriteHosts(lines); };
+        // /etc/hosts rewritten, then one turn of the loop, in which the next lookup starts.
+        const auto rewriteThenTurn = [this](QByteArrayList lines) {
+            return [this, lines] {
+                resolver_.WriteHosts(lines);
+                QCoreApplication::processEvents();
+            };
         };
-        const TAsked asked = AskFromConnect(
-            QStringLiteral("127.0.0.3"), {[] {}, hosts({"127.0.0.3 second-name"}), hosts({}), [] {}, [] {}});
-        QCOMPARE(asked.names,
-                 (QStringList{"first-name", "first-name", "second-name", "second-name", "second-name"}));
+        const TAsked asked = AskFromConnect(QStringLiteral("127.0.0.3"),
+                                            {[] {}, rewriteThenTurn({"127.0.0.3 second-name"}),
+                                             rewriteThenTurn({}), [] { QCoreApplication::processEvents(); }});
+        QCOMPARE(asked.names, (QStringList{"first-name", "second-name", "second-name", "second-name"}));
     }
 };
 
