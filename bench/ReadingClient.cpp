@@ -8,10 +8,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
 namespace {
+
+/// The loopback address clients connect from: BENCH_CLIENT_ADDRESS when set (one that /etc/hosts
+/// does not name sends the server's lookups to the name servers), else the kernel's choice.
+bool BindClient(int socket) {
+    const char* address = std::getenv("BENCH_CLIENT_ADDRESS");
+    if (!address || !*address) return true;
+    sockaddr_in client{};
+    client.sin_family = AF_INET;
+    return ::inet_pton(AF_INET, address, &client.sin_addr) == 1 &&
+           ::bind(socket, reinterpret_cast<sockaddr*>(&client), sizeof client) == 0;
+}
 
 TFileDescriptor Connect(int port, int stallSeconds) {
     sockaddr_in server{};
@@ -23,6 +35,7 @@ TFileDescriptor Connect(int port, int stallSeconds) {
         const timeval stall{stallSeconds,
                             0}; // a server that stops sending ends the reading, not the benchmark
         ::setsockopt(socket.Get(), SOL_SOCKET, SO_RCVTIMEO, &stall, sizeof stall);
+        if (!BindClient(socket.Get())) return {};
         if (::connect(socket.Get(), reinterpret_cast<sockaddr*>(&server), sizeof server) == 0) return socket;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

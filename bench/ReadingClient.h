@@ -16,7 +16,8 @@ struct TReading {
     double DataSeconds() const { return std::chrono::duration<double>(lastByteAt - firstByteAt).count(); }
 };
 
-/// Connects to the loopback listener at `port` (retrying for two seconds while nothing listens yet)
+/// Connects to the loopback listener at `port` (retrying for two seconds while nothing listens yet),
+/// from BENCH_CLIENT_ADDRESS if that names a loopback address,
 /// and reads until the server closes or stalls for `stallSeconds`, into a large buffer, touching
 /// nothing else.
 TReading ReadEverything(int port, int stallSeconds = 30);

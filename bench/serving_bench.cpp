@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <thread>
@@ -40,10 +41,14 @@ constexpr double kPauseSeconds = 1.0;
 /// lookups, in seconds: pings and exposes apart.
 struct TAnswerTimes {
     std::vector<TWindowProbe::TAnswer> during;
+    double slowestAfterPause = 0; // from the first byte to the end of stream: every line's lookup
     void Add(const std::vector<TWindowProbe::TAnswer>& answers, const TReading& reading) {
-        for (const TWindowProbe::TAnswer& answer : answers)
+        for (const TWindowProbe::TAnswer& answer : answers) {
             if (answer.sentAt >= reading.firstByteAt && answer.sentAt <= reading.lastByteAt)
                 during.push_back(answer);
+            if (answer.sentAt >= reading.firstByteAt && answer.sentAt <= reading.endAt)
+                slowestAfterPause = std::max(slowestAfterPause, answer.seconds);
+        }
     }
 };
 
@@ -214,6 +219,11 @@ void OneClientVerdicts(const TOneClient& result, int64_t fileSize) {
     std::printf("the window's answers while the data flows (probes 5 ms apart, one at a time):\n");
     AnswerVerdict(result.answers.during, TWindowProbe::TKind::Ping, "_NET_WM_PING answered");
     AnswerVerdict(result.answers.during, TWindowProbe::TKind::Expose, "expose repainted");
+    if (const char* from = std::getenv("BENCH_CLIENT_ADDRESS"); from && *from) {
+        std::printf("clients from %s, whose lookups go to the name servers:\n", from);
+        VerdictAtMost("slowest answer, first byte to end", result.answers.slowestAfterPause * 1e3, "ms", 50);
+        VerdictAtMost("first byte beyond pause + load, here", lateness, "ms", 10);
+    }
 }
 
 /// The window's answers with nothing to do, as the reference for those during transfers.

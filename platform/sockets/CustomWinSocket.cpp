@@ -1,7 +1,7 @@
 #include "CustomWinSocket.h"
 
 #include "Exceptions.h"
-#include "ReverseLookup.h"
+#include "PeerName.h"
 #include "SocketApi.h"
 #include "SocketError.h"
 #include "SocketLoop.h"
@@ -23,16 +23,25 @@ TCustomWinSocket::TCustomWinSocket(TSocketLoop& loop, TFileDescriptor socket)
     : loop_(loop), socket_(std::move(socket)) {
     loop_.Poller().Watch(socket_.Get(), interest_, this);
     loop_.Post(this, TNotificationKind::Write);
+    try {
+        peerName_ = std::make_unique<TPeerName>(loop_.Poller(), PeerAddress(socket_.Get()));
+    } catch (const ESocketError&) {
+        // Gone already (a reset): RemoteHost raises as the transport does, and looks up no name.
+    }
 }
 
 TCustomWinSocket::~TCustomWinSocket() {
+    peerName_.reset();
     if (!socket_.Valid()) return;
     loop_.Poller().ForgetBeforeClose(socket_.Get());
     socket_.Reset(); // before the stream, a member destroyed first
 }
 
 QString TCustomWinSocket::RemoteHost() const {
-    return Connected() ? ReverseName(PeerAddress(socket_.Get())) : QString();
+    if (!Connected()) return {};
+    const sockaddr_in peer = PeerAddress(socket_.Get());
+    if (!peerName_) peerName_ = std::make_unique<TPeerName>(loop_.Poller(), peer);
+    return peerName_->Take();
 }
 
 QString TCustomWinSocket::RemoteAddress() const {
@@ -169,6 +178,7 @@ void TCustomWinSocket::Disconnect() {
 /// released only then, whatever the close raises.
 void TCustomWinSocket::CloseThenReleaseCopy() {
     TFileDescriptor socket = std::move(socket_);
+    peerName_.reset();
     loop_.Post(this, TNotificationKind::Release);
     const auto endTransfer = qScopeGuard([this] { EndTransfer(); });
     loop_.Poller().Forget(socket.Get());
@@ -191,6 +201,7 @@ void TCustomWinSocket::TransferStalled() {
 
 void TCustomWinSocket::ReleaseTransport() {
     released_ = true;
+    peerName_.reset();
     EndTransfer();
     loop_.Poller().ForgetBeforeClose(socket_.Get());
     socket_.Reset();

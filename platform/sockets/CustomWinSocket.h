@@ -12,6 +12,7 @@
 #include <chrono>
 #include <memory>
 
+class TPeerName;
 class TSocketLoop;
 
 /// One TCP connection, driven by the socket queue with the rules of window-message sockets: a read
@@ -37,10 +38,11 @@ public:
     /// Closes at once, silently, and then frees any stream.
     ~TCustomWinSocket() override;
 
-    /// The peer's host name by a reverse lookup on this thread, bounded by kReverseLookupDeadline;
-    /// empty when the address has no usable name, when none came in time and once the connection is
-    /// closed. Raises the socket error naming "getpeername" when the
-    /// transport cannot tell the peer (after a reset, for instance).
+    /// The peer's host name as TPeerName::Take gives it: the newest answer of the reverse lookups
+    /// that run in the event loop from the accept on, waiting only for the first, at most until its
+    /// deadline (kReverseLookupDeadline); empty when the address has no trusted name, when none came
+    /// in time and once the connection is closed. Raises the socket error naming "getpeername" when
+    /// the transport cannot tell the peer (after a reset, for instance).
     QString RemoteHost() const;
     /// The peer's IPv4 address in dotted decimal; empty once closed; raises like RemoteHost.
     QString RemoteAddress() const;
@@ -94,7 +96,8 @@ private:
 
     TSocketLoop& loop_;
     TFileDescriptor socket_;
-    std::unique_ptr<TStream> stream_; // the transfer pending, if any
+    mutable std::unique_ptr<TPeerName> peerName_; // while the transport is open; asking moves it on
+    std::unique_ptr<TStream> stream_;             // the transfer pending, if any
     uint32_t interest_ = pmInput | pmPeerClosed;
     bool disconnecting_ = false;  // the disconnect event is running
     bool failureNoticed_ = false; // a transport failure has been reported or queued

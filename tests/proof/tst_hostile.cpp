@@ -15,6 +15,7 @@
 #include "ProgressWatch.h"
 #include "ProofFiles.h"
 #include "ProofServer.h"
+#include "ReverseLookup.h"
 #include "ServerSocket.h"
 #include "SocketProbes.h"
 #include "StackBudget.h"
@@ -654,7 +655,7 @@ class ProofHostile : public QObject {
 
     // A name server that reads every query and never answers, and a client whose address only it
     // could name: each of its lookups ends at the deadline with no name, so each stalls the window
-    // briefly and its first byte comes soon after the pause. Then it comes beside good clients and
+    // at no line and its first byte comes right after the pause. Then it comes beside good clients and
     // one that /etc/hosts names, whose name the log shows.
     void SilentNameServer(TProofServer& server, const TCase& made, QByteArray tag) {
         const TPrivateResolver resolver;
@@ -681,11 +682,12 @@ class ProofHostile : public QObject {
         Figure(tag + ".freeze_per_lookup_at_most", longest, "ms");
         Figure(tag + ".connect_to_first_byte", firstByte, "ms");
         Figure(tag + ".file_load_time", loadMs, "ms");
-        // The figures show the deadline; the bounds only tell a lookup that waits the way the C
-        // library's resolver does, 5 s a try, from one that ends at its deadline on a busy machine.
-        constexpr double kResolverTryMs = 5000;
-        QVERIFY2(longest < kResolverTryMs, qPrintable(QString::number(longest)));
-        QVERIFY2(firstByte < 1000 + loadMs + kResolverTryMs, qPrintable(QString::number(firstByte)));
+        // The lookups run in the event loop and no line waits for one that has not answered in
+        // time: a line that waited would take a whole deadline, which the bounds leave as room for a
+        // busy machine.
+        const double deadlineMs = double(kReverseLookupDeadline.count());
+        QVERIFY2(longest < deadlineMs, qPrintable(QString::number(longest)));
+        QVERIFY2(firstByte < 1000 + loadMs + deadlineMs, qPrintable(QString::number(firstByte)));
 
         ClientPlan named = unnamed;
         named.bindAddress = QStringLiteral("127.0.0.3");

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
@@ -18,19 +19,24 @@ void AppendShort(QByteArray& packet, int value) {
     packet.append(static_cast<char>(value >> 8)).append(static_cast<char>(value & 0xff));
 }
 
-/// The question of `query`, from its first label to its class, and the first label's text; empty
-/// when the query is cut short.
-std::pair<QByteArray, QByteArray> Question(const QByteArray& query) {
+struct TQuestion {
+    QByteArray bytes; // from its first label to its class; empty when the query is cut short
+    QByteArray name;  // its labels joined by dots
+    int type = 0;
+};
+
+TQuestion Question(const QByteArray& query) {
     qsizetype at = kHeader;
-    QByteArray first;
+    QByteArrayList labels;
     while (at < query.size() && query[at] != 0) {
         const int length = static_cast<uint8_t>(query[at]);
-        if (first.isEmpty()) first = query.mid(at + 1, length);
+        labels << query.mid(at + 1, length);
         at += 1 + length;
     }
     const qsizetype end = at + 1 + 4; // the root label, type and class
     if (end > query.size()) return {};
-    return {query.mid(kHeader, end - kHeader), first};
+    const int type = static_cast<uint8_t>(query[at + 1]) << 8 | static_cast<uint8_t>(query[at + 2]);
+    return {query.mid(kHeader, end - kHeader), labels.join('.'), type};
 }
 
 QByteArray Labels(const QByteArray& name) {
@@ -40,21 +46,36 @@ QByteArray Labels(const QByteArray& name) {
     return labels.append('\0');
 }
 
-QByteArray Reply(const QByteArray& query, const QByteArray& question, const TTestNameServer::TReply& reply) {
-    const bool named = reply.kind == TTestNameServer::TReply::Kind::Name;
-    // Its id, then the flags of a recursive answer or of "no such name".
+constexpr int kTypeA = 1;
+constexpr int kTypePtr = 12;
+
+/// The header of an answer to `query` holding `question` and `answers` records, as a recursive
+/// server gives it, or as "no such name".
+QByteArray Header(const QByteArray& query, const QByteArray& question, bool found, int answers) {
     QByteArray packet = query.left(2);
-    AppendShort(packet, named ? 0x8180 : 0x8183);
-    for (const int count : {1, named ? 1 : 0, 0, 0})
+    AppendShort(packet, found ? 0x8180 : 0x8183);
+    for (const int count : {1, answers, 0, 0})
         AppendShort(packet, count);
-    packet.append(question);
-    if (!named) return packet;
-    const QByteArray data = Labels(reply.name);
-    // The question's name, then PTR, IN, the time to live in two halves, and the data's length.
-    packet.append("\xc0\x0c", 2);
-    for (const int field : {12, 1, 0, 60, int(data.size())})
-        AppendShort(packet, field);
-    return packet.append(data);
+    return packet.append(question);
+}
+
+/// A record for the question's name (a pointer to it), of `type`, class IN, a minute to live.
+QByteArray Record(int type, const QByteArray& data) {
+    QByteArray record("\xc0\x0c", 2);
+    for (const int field : {type, 1, 0, 60, int(data.size())})
+        AppendShort(record, field);
+    return record.append(data);
+}
+
+QByteArray NameReply(const QByteArray& query, const QByteArray& question,
+                     const TTestNameServer::TReply& reply) {
+    const bool named = reply.kind == TTestNameServer::TReply::Kind::Name;
+    const QByteArray packet = Header(query, question, named, named ? 1 : 0);
+    return named ? packet + Record(kTypePtr, Labels(reply.name)) : packet;
+}
+
+QByteArray AddressReply(const QByteArray& query, const QByteArray& question, int host) {
+    return Header(query, question, true, 1) + Record(kTypeA, QByteArray("\x7f\x00\x00", 3) + char(host));
 }
 
 } // namespace
@@ -93,10 +114,22 @@ void TTestNameServer::Serve() {
 }
 
 void TTestNameServer::Answer(const QByteArray& query, const sockaddr_in& from) {
-    const auto [question, first] = Question(query);
-    const auto row = replies_.find(first.toInt());
-    if (question.isEmpty() || row == replies_.end()) return;
-    const QByteArray packet = Reply(query, question, row->second);
+    const TQuestion question = Question(query);
+    if (question.bytes.isEmpty()) return;
+    QByteArray packet;
+    if (question.type == kTypeA) {
+        const auto named = std::ranges::find_if(replies_, [&](const auto& row) {
+            return row.second.kind == TReply::Kind::Name &&
+                   row.second.name.compare(question.name, Qt::CaseInsensitive) == 0;
+        });
+        if (named != replies_.end() && named->second.forwardHost >= 0)
+            packet = AddressReply(query, question.bytes,
+                                  named->second.forwardHost != 0 ? named->second.forwardHost : named->first);
+    } else if (const auto row = replies_.find(question.name.split('.').first().toInt());
+               row != replies_.end()) {
+        packet = NameReply(query, question.bytes, row->second);
+    }
+    if (packet.isEmpty()) return;
     ::sendto(socket_.Get(), packet.constData(), packet.size(), 0, reinterpret_cast<const sockaddr*>(&from),
              sizeof from);
 }

@@ -14,13 +14,14 @@
 
 /// A name server on loopback for reverse lookups of 127.0.0.N, on a thread of its own: it reads
 /// every query and answers it as its table says for N (a name, or "no such name"), or never when
-/// the table has no row for N.
+/// the table has no row for N. An address query for a row's name gets the address its row gives.
 class TTestNameServer {
 public:
     struct TReply {
         enum class Kind { NoSuchName, Name };
         Kind kind = Kind::Name;
-        QByteArray name; // its bytes go into the answer's labels as they stand, split at dots
+        QByteArray name;     // its bytes go into the answer's labels as they stand, split at dots
+        int forwardHost = 0; // the name's address is 127.0.0.forwardHost, N's own for 0; none below 0
     };
 
     /// Listens on UDP port 53 of `address` (which takes root, or a namespace of one's own).
