@@ -1,12 +1,12 @@
 #include "PeerName.h"
 
-#include "Guard.h"
 #include "ReverseLookup.h"
+#include "SocketHost.h"
 
 TPeerName::TPeerName(TPoller& poller, const sockaddr_in& address) : poller_(poller), address_(address) {
     nextLookup_.setSingleShot(true);
     nextLookup_.setInterval(0);
-    QObject::connect(&nextLookup_, &QTimer::timeout, [this] { Guarded([this] { StartLookup(); }); });
+    QObject::connect(&nextLookup_, &QTimer::timeout, [this] { HostGuarded([this] { StartLookup(); }); });
     StartLookup();
 }
 

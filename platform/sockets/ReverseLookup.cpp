@@ -1,6 +1,6 @@
 #include "ReverseLookup.h"
 
-#include "Guard.h"
+#include "SocketHost.h"
 #include "TrustedHostName.h"
 
 #include <ares.h>
@@ -29,7 +29,7 @@ TReverseLookup::TReverseLookup(TPoller& poller, const sockaddr_in& address)
     : poller_(poller), address_(address) {
     deadlineTimer_.setSingleShot(true);
     deadlineTimer_.setTimerType(Qt::PreciseTimer);
-    QObject::connect(&deadlineTimer_, &QTimer::timeout, [this] { Guarded([this] { End(); }); });
+    QObject::connect(&deadlineTimer_, &QTimer::timeout, [this] { HostGuarded([this] { End(); }); });
     ares_options options{};
     options.timeout = kResolverTimeoutMs;
     options.tries = 1;
