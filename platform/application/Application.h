@@ -67,10 +67,8 @@ public:
     void AddMessageSource(TMessageSource* source) override;
     void RemoveMessageSource(TMessageSource* source) override;
 
-    /// The default exception handling: EAbort is dropped, anything else shown in the error box, one
-    /// box per distinct text at a time and each text again only after its quiet time
-    /// (TDistinctBoxes). Returns whether the user has the failure before them: its box was shown
-    /// now, or one with the same text is open.
+    /// Drops EAbort and shows anything else in the error box, as TDistinctBoxes rations them; returns
+    /// whether the user has the failure before them (its box, or an open one with the same text).
     bool HandleException(std::exception_ptr failure) noexcept;
     bool ReportFailure(std::exception_ptr failure) noexcept override { return HandleException(failure); }
     /// Ends the quiet times of the boxes closed so far: for tests whose cases each start afresh.

@@ -38,29 +38,20 @@ public:
     /// Closes at once, silently, and then frees any stream.
     ~TCustomWinSocket() override;
 
-    /// The peer's host name as TPeerName::Take gives it: the newest answer of the reverse lookups
-    /// that run in the event loop from the accept on, waiting only for the first, at most until its
-    /// deadline (kReverseLookupDeadline); empty when the address has no trusted name, when none came
-    /// in time and once the connection is closed. Raises the socket error naming "getpeername" when
-    /// the transport cannot tell the peer (after a reset, for instance).
+    /// The peer's host name as TPeerName::Take gives it (only the first call waits, at most until
+    /// kReverseLookupDeadline); empty without a trusted name in time, or once closed. Raises the socket
+    /// error naming "getpeername" when the transport cannot tell the peer (after a reset).
     QString RemoteHost() const;
     /// The peer's IPv4 address in dotted decimal; empty once closed; raises like RemoteHost.
     QString RemoteAddress() const;
 
-    /// Takes `stream` if the connection is open and has no transfer pending, sends it from its position
-    /// to its end in pieces of at most kPieceSize bytes, each offered once without blocking, resuming
-    /// on write notifications (which then do not reach the handlers), and closes by the close
-    /// sequence after the last byte. A run that has sent for kSendSlice without meeting would-block
-    /// resumes once the event loop has handled what waits. Some or all of it may leave within this
-    /// call. From the call on the connection owns the stream and frees it on every path. Returns
-    /// whether it was taken.
-    /// A send failing other than by would-block or a reset closes by the close sequence and then
-    /// raises EAbort, which ends the calling handler silently. A client that takes no byte for
-    /// TProgressWatch::StallLimit() while bytes remain fails the same way, from a timer, and is then
-    /// closed abortively, so that the kernel frees what it holds for it at once. A reset is reported
-    /// later, by the queue, as the asynchronous error a close notification carries; the connection
-    /// keeps its place until its owner closes it, but its descriptor and the stream go when the reset
-    /// is seen.
+    /// Sends `stream` from its position to its end without blocking, then closes by the close sequence;
+    /// false, nothing sent, while closed, closing or already sending. Frees the stream on every path.
+    /// Some may leave within this call, the rest on write notifications, which then skip the handlers.
+    /// A send error other than a reset reaches the error handler, closes and raises EAbort (dropped
+    /// silently); so does a client that takes nothing for TProgressWatch::StallLimit(), from a timer, then
+    /// closed abortively. A reset frees descriptor and stream at once and comes later as a close
+    /// notification's error; the connection stays until its owner closes it.
     bool SendStreamThenDrop(std::unique_ptr<TStream> stream);
 
     /// Still open: neither closed by the close sequence nor released.

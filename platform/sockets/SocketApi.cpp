@@ -23,10 +23,8 @@ TFileDescriptor OpenListener(int port) {
     address.sin_port = htons(static_cast<uint16_t>(port));
     if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
         throw SocketApiError(errno, "bind");
-    // The system's largest backlog, not 5: Linux does not refuse a connection when the backlog is
-    // full but drops its handshake, and a client whose side of the handshake completed meanwhile
-    // waits for data forever once the kernel gives up on it (with 5, 20 clients arriving together
-    // while each accept takes a second left up to 5 of them stranded).
+    // The largest backlog, not 5: a full one drops handshakes, and a client whose side completed waits
+    // forever (with 5, twenty clients at once, accepted a second apart, stranded up to five).
     if (::listen(listener.Get(), SOMAXCONN) != 0) throw SocketApiError(errno, "listen");
     return listener;
 }

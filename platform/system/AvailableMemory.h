@@ -2,11 +2,8 @@
 
 #include <cstdint>
 
-/// How many bytes this process can still allocate and fill without being killed: the kernel's
-/// estimate of what is available without swapping (MemAvailable), lowered by the limit of every
-/// memory control group the process sits in, from its own up to the root (cgroup v2's memory.max,
-/// v1's memory.limit_in_bytes), less what that group uses beyond the file cache it can drop.
-/// Under overcommit an allocation beyond it succeeds and the process is killed while filling it.
-/// The largest value when nothing tells. The groups are found at the first call; their limits and
-/// usage are read at every call.
+/// Bytes this process can still allocate and fill without being killed (past it, overcommit lets an
+/// allocation succeed and kills the process filling it): MemAvailable, lowered by each enclosing memory
+/// cgroup's limit (v2 memory.max, v1 memory.limit_in_bytes) less its use beyond droppable cache; the
+/// largest value when nothing tells. Groups are found at the first call, limits and use read at each.
 int64_t AvailableMemory();

@@ -4,10 +4,11 @@
 
 namespace {
 
+// helpfile.txt, opening section: BTREEHEADER, then TotalPages pages of PageSize bytes.
 constexpr std::uint16_t kBTreeMagic = 0x293B;
 constexpr std::size_t kHeaderSize = 38;
-constexpr std::size_t kLeafPageHeader = 8;
-constexpr int kNoPage = -1;
+constexpr std::size_t kLeafPageHeader = 8; // BTREENODEHEADER: Unused, NEntries, PreviousPage, NextPage
+constexpr int kNoPage = -1;                // NextPage of the last leaf
 
 } // namespace
 
@@ -19,7 +20,7 @@ std::optional<TBTree> TBTree::Read(std::span<const std::uint8_t> bytes, std::str
     tree.pageSize_ = header.U16();
     header.Skip(16 + 2 + 2); // structure, always zero, page splits
     tree.rootPage_ = header.S16();
-    header.Skip(2);
+    header.Skip(2); // MustBeNegOne
     tree.totalPages_ = header.S16();
     tree.levels_ = header.S16();
     tree.entries_ = header.S32();
@@ -61,9 +62,9 @@ std::optional<int> TBTree::FirstLeaf(std::vector<bool>& visited, std::string& er
     for (int level = 1; level < levels_; ++level) {
         const auto bytes = Visit(page, visited, error);
         if (!bytes) return std::nullopt;
-        TByteReader header(*bytes);
+        TByteReader header(*bytes); // BTREEINDEXHEADER: Unused, NEntries, PreviousPage
         header.Skip(4);
-        page = header.S16();
+        page = header.S16(); // PreviousPage leads to the leftmost page below
     }
     return page;
 }

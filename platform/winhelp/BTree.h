@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-/// A B+ tree as the help format stores its indexes: a header, then fixed-size pages. Only the
+/// A B+ tree as the help format stores its indexes (helpfile.txt, opening section: BTREEHEADER,
+/// BTREEINDEXHEADER, BTREENODEHEADER): a header, then fixed-size pages. Only the
 /// leaves are read, in order, from the leftmost one along their links; each page is visited at
 /// most once, so a page that points back ends the walk as damage.
 class TBTree {

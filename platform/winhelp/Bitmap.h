@@ -16,7 +16,8 @@ struct TRgb {
 };
 
 /// How a bitmap's bits lie: device-independent bitmaps keep rows from the bottom, each padded to
-/// four bytes; device-dependent ones keep them from the top, padded to two.
+/// four bytes (BITMAPINFOHEADER, positive biHeight); device-dependent ones keep them from the top,
+/// padded to two (BITMAP, bmWidthBytes). The leftmost pixel takes a byte's highest bits.
 struct TBitmapLayout {
     int width = 0;
     int height = 0;

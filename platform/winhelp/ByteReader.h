@@ -18,8 +18,8 @@ public:
     std::int16_t S16() { return static_cast<std::int16_t>(U16()); }
     std::int32_t S32() { return static_cast<std::int32_t>(U32()); }
 
-    // The help format's packed numbers: the low bit of the first byte (or word) says whether a
-    // second one follows.
+    // The help format's packed numbers (helpfile.txt, "TOPICLINK": compressed shorts and longs): the
+    // low bit of the first byte (or word) says whether a second one follows.
     std::uint16_t CompressedU16();
     std::int16_t CompressedS16();
     std::uint32_t CompressedU32();

@@ -4,8 +4,9 @@
 
 namespace {
 
-// The compilers' hash weighs each character by this table: letters fold to one case and most
-// punctuation shares a few values, so names differing only there collide as they do for them.
+// The compilers' hash weighs each character by this table (helpfile.txt, "|CONTEXT", with the hash and
+// its 1 for an empty name): letters fold to one case and most punctuation shares a few values, so names
+// differing only there collide as they do for them.
 constexpr std::uint8_t Weight(int c) {
     if (c == 0) return 0;
     if (c < 0x30) return static_cast<std::uint8_t>(0xD0 + c);

@@ -8,9 +8,12 @@
 
 namespace {
 
+// helpfile.txt, "|FONT": a header of NumFacenames, NumDescriptors, FacenamesOffset and
+// DescriptorsOffset; descriptors are struct oldfont until FacenamesOffset reaches 12.
 constexpr std::size_t kClassicDescriptor = 11;
 constexpr std::uint16_t kFirstLaterLayout = 12;
 
+// FAM_* of helpfile.txt, "|FONT", which are not Windows' FF_* values.
 TFontFamily Family(std::uint8_t family) {
     switch (family) {
     case 1:
@@ -28,6 +31,8 @@ TFontFamily Family(std::uint8_t family) {
     }
 }
 
+/// struct oldfont: Attributes (Bold 1, Italic 2, Underline 4, StrikeOut 8, DoubleUnderline 0x10),
+/// HalfPoints, FontFamily, FacenameIndex, FGRGB[3], BGRGB[3].
 THelpFont Classic(TByteReader& reader, const std::vector<std::string>& faces) {
     THelpFont font;
     const std::uint8_t attributes = reader.U8();

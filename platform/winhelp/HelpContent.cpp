@@ -24,6 +24,8 @@ struct TTopicRecords {
     std::vector<const TTopicLink*> text;
 };
 
+// The 3.1 TOPICHEADER (helpfile.txt, "TOPICLINK"): BlockSize, BrowseBck, BrowseFor, TopicNum, NonScroll,
+// Scroll, NextTopic; LinkData2 holds the title, then the entry macros.
 TTopic ReadHeader(const TTopicLink& link, TTopicRecords& records) {
     TByteReader reader(link.data1);
     reader.Skip(4);

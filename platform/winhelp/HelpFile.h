@@ -22,6 +22,11 @@ struct THelpOpenResult {
     std::string error;
 };
 
+// The layouts read in this folder follow M. Winterhoff's "Windows Help File Format / Annotation File
+// Format / SHG and MRB File Format" (helpfile.txt, with helpdeco's documentation), which builds on Pete
+// Davis's "The Windows Help File Format" (Dr. Dobb's Journal, September and October 1993). Comments
+// cite it as helpfile.txt and the section, headed by an internal file's name, that gives the layout.
+
 /// A Windows Help file (of the 3.1 and 4.x compilers and their kin) read in full when opened: its title,
 /// topics with their formatted text and hotspots, and its keyword index. Every topic index it hands
 /// out is below TopicCount(), which is at least one. Non-copyable: its internal files point into

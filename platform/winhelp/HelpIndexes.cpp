@@ -23,6 +23,7 @@ void ForEachEntry(const TInternalFiles& files, std::string_view name,
 
 std::map<std::uint32_t, std::uint32_t> ReadContexts(const TInternalFiles& files) {
     std::map<std::uint32_t, std::uint32_t> contexts;
+    // helpfile.txt, "|CONTEXT": leaf entries of HashValue and TopicOffset.
     ForEachEntry(files, "|CONTEXT", [&](TByteReader& reader) {
         const std::uint32_t hash = reader.U32();
         contexts.emplace(hash, reader.U32());
@@ -32,6 +33,7 @@ std::map<std::uint32_t, std::uint32_t> ReadContexts(const TInternalFiles& files)
 
 std::map<std::uint32_t, std::string> ReadTitles(const TInternalFiles& files) {
     std::map<std::uint32_t, std::string> titles;
+    // helpfile.txt, "|TTLBTREE": leaf entries of TopicOffset and TopicTitle.
     ForEachEntry(files, "|TTLBTREE", [&](TByteReader& reader) {
         const std::uint32_t offset = reader.U32();
         titles.emplace(offset, Utf8From1252(reader.StringZ()));
@@ -41,7 +43,8 @@ std::map<std::uint32_t, std::string> ReadTitles(const TInternalFiles& files) {
 
 namespace {
 
-/// The topics that `count` topic offsets at `at` of |KWDATA name, each once, in their order.
+/// The topics that `count` topic offsets at `at` of |KWDATA name, each once, in their order. An offset of
+/// -1 names a macro (helpfile.txt, "|xWBTREE, |xWDATA, ..." with x = K).
 std::vector<std::size_t> KeywordTopics(std::span<const std::uint8_t> data, std::uint32_t at,
                                        std::int16_t count, const TTopicTargets& targets) {
     Require(count >= 0 && at <= data.size() && std::size_t(count) * 4 <= data.size() - at,
@@ -63,6 +66,7 @@ std::vector<TKeyword> ReadKeywords(const TInternalFiles& files, const TTopicTarg
                                    std::size_t& budget) {
     std::vector<TKeyword> keywords;
     const auto data = files.Find("|KWDATA");
+    // The leaf entries of helpfile.txt, "|xWBTREE, |xWDATA, ..." with x = K: Keyword, Count, KWDataOffset.
     ForEachEntry(files, "|KWBTREE", [&](TByteReader& reader) {
         TKeyword keyword{Utf8From1252(reader.StringZ()), {}};
         const std::int16_t count = reader.S16();

@@ -5,6 +5,8 @@
 
 namespace {
 
+// helpfile.txt, opening section: the help file header (Magic, DirectoryStart, ...) and each internal
+// file's FILEHEADER (ReservedSpace, UsedSpace, FileFlags).
 constexpr std::uint32_t kHelpMagic = 0x00035F3F;
 constexpr std::size_t kFileHeaderSize = 9;
 
@@ -46,7 +48,7 @@ std::optional<TInternalFiles> TInternalFiles::Read(std::span<const std::uint8_t>
     if (!tree) return std::nullopt;
     TInternalFiles files;
     std::string misplaced;
-    const auto entry = [&](TByteReader& reader) {
+    const auto entry = [&](TByteReader& reader) { // DIRECTORYLEAFENTRY: FileName, FileOffset
         const std::string name = reader.StringZ();
         const auto bytes = FileAt(file, reader.U32());
         if (bytes)

@@ -4,7 +4,7 @@
 
 namespace {
 
-constexpr std::size_t kWindow = 4096;
+constexpr std::size_t kWindow = 4096; // N of helpfile.txt, "LZ77": a distance has 12 bits
 
 /// Copies `length` bytes from `distance` back; overlapping copies repeat what they just wrote.
 void CopyBack(std::vector<std::uint8_t>& out, std::size_t distance, std::size_t length) {

@@ -8,7 +8,8 @@
 
 namespace {
 
-/// Bits taken lowest first from consecutive little-endian 32-bit words, as |PhrIndex packs them.
+/// Bits taken lowest first from consecutive little-endian 32-bit words, as |PhrIndex packs them
+/// (helpfile.txt, "|PhrIndex": GetBit).
 class TBitReader {
 public:
     explicit TBitReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
@@ -24,6 +25,8 @@ private:
     std::size_t at_ = 0;
 };
 
+/// helpfile.txt, "|PhrIndex": 1, plus 2^BitCount per set bit up to a clear one, plus the next
+/// min(BitCount, 5) bits (at least one) as a number, lowest first.
 std::size_t PhraseLength(TBitReader& bits, unsigned bitCount, std::size_t limit) {
     std::size_t length = 1;
     while (bits.Bit()) {
@@ -53,6 +56,9 @@ TPhrases TPhrases::Read(const TInternalFiles& files, std::size_t& budget) {
     return {};
 }
 
+// helpfile.txt, "|Phrase", the 3.1 layout: NumPhrases, OneHundred, DecompressedSize,
+// PhraseOffset[NumPhrases + 1] (the first, 2 * (NumPhrases + 1), is where the phrases start), then
+// the phrases packed by LZ77.
 TPhrases TPhrases::ReadOld(std::span<const std::uint8_t> bytes, std::size_t& budget) {
     TByteReader reader(bytes);
     const std::uint16_t count = reader.U16();
@@ -75,6 +81,9 @@ TPhrases TPhrases::ReadOld(std::span<const std::uint8_t> bytes, std::size_t& bud
 
 TPhrases TPhrases::ReadHall(std::span<const std::uint8_t> index, std::span<const std::uint8_t> image,
                             std::size_t& budget) {
+    // helpfile.txt, "|PhrIndex": Magic, NEntries, CompressedSize, PhrImageSize, PhrImageCompressedSize,
+    // Always0, BitCount:4 and 12 unknown bits, Always4A00; then the lengths' bits. "|PhrImage": the
+    // phrases, LZ77-packed when its two sizes differ.
     TByteReader reader(index);
     reader.Skip(4);
     const std::uint32_t count = reader.U32();
@@ -111,6 +120,8 @@ std::string TPhrases::Expand(std::span<const std::uint8_t> packed, std::size_t m
     return kind_ == TKind::Old ? ExpandOld(packed, maxSize) : ExpandHall(packed, maxSize);
 }
 
+// helpfile.txt, "TOPICLINK": a byte of 1 to 15 and the next give (c - 1) * 256 + next, twice the
+// phrase's number, plus one when a space follows it; any other byte stands for itself.
 std::string TPhrases::ExpandOld(std::span<const std::uint8_t> packed, std::size_t maxSize) const {
     std::string out;
     for (std::size_t at = 0; at < packed.size() && out.size() < maxSize; ++at) {
@@ -126,6 +137,8 @@ std::string TPhrases::ExpandOld(std::span<const std::uint8_t> packed, std::size_
     return out;
 }
 
+// helpfile.txt, "TOPICLINK", Hall compression, by the low bits of c: 0 phrase c / 2; 01 phrase
+// c * 64 + 64 + next; 011 the next c / 8 + 1 bytes as they are; 0111 c / 16 + 1 spaces, 1111 as many NULs.
 std::string TPhrases::ExpandHall(std::span<const std::uint8_t> packed, std::size_t maxSize) const {
     std::string out;
     for (std::size_t at = 0; at < packed.size() && out.size() < maxSize; ++at) {

@@ -26,6 +26,8 @@ void CheckRead(const TByteReader& reader) {
     if (reader.Failed()) throw EPictureDamaged("a picture's fields run past the end of its file");
 }
 
+// helpfile.txt, "Format of Pictures": Magic, NumberOfPictures, PictureOffset[]; then at each offset
+// PictureType (5 DDB, 6 DIB, 8 metafile) and PackingMethod.
 constexpr std::uint16_t kSegmentedMagic = 0x506C;
 constexpr std::uint16_t kMultiResolutionMagic = 0x706C;
 constexpr std::uint8_t kDeviceDependent = 5;
@@ -79,7 +81,8 @@ std::vector<TRgb> StoredPalette(std::span<const std::uint8_t> file, const TPictu
     const std::uint32_t count = colorsUsed != 0 ? colorsUsed : bitCount <= 8 ? 1u << bitCount : 0;
     std::vector<TRgb> palette;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const auto quad = reader.Bytes(4); // blue, green, red, unused
+        // Blue, green, red, unused: a DIB's RGBQUAD (BITMAPINFO), which helpfile.txt calls COLORREF.
+        const auto quad = reader.Bytes(4);
         CheckRead(reader);
         palette.push_back({quad[2], quad[1], quad[0]});
     }
@@ -102,6 +105,8 @@ TBitmapLayout CheckedLayout(std::uint32_t width, std::uint32_t height, int bitCo
     return {static_cast<int>(width), static_cast<int>(height), bitCount, fromBottom};
 }
 
+// helpfile.txt, "Format of Pictures", types 5 and 6: resolution in dpi, not PelsPerMeter; offsets from
+// PictureType; the palette follows at once in a DIB, with 1 << BitCount colours when ColorsUsed is 0.
 TPictureHeader ReadBitmapHeader(TByteReader& reader, TPictureHeader header) {
     header.xDpi = reader.CompressedU32();
     header.yDpi = reader.CompressedU32();

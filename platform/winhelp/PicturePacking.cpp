@@ -6,8 +6,8 @@
 
 namespace {
 
-/// A count byte with its top bit set copies that many following bytes (less the bit); any other
-/// repeats the next byte that many times.
+/// RunLen of helpfile.txt, "Format of Pictures": a count byte with its top bit set copies that many
+/// following bytes (less the bit); any other repeats the next byte that many times.
 std::vector<std::uint8_t> RunLengthUnpack(std::span<const std::uint8_t> packed, std::size_t limit) {
     std::vector<std::uint8_t> out;
     std::size_t at = 0;

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-/// How a picture's bits are packed inside its file.
+/// How a picture's bits are packed inside its file: PackingMethod (helpfile.txt, "Format of Pictures").
 enum class EPicturePacking : std::uint8_t {
     None = 0,
     RunLength = 1,

@@ -6,6 +6,8 @@
 
 namespace {
 
+// helpfile.txt, "|SYSTEM": SYSTEMHEADER (Magic, Minor, Major, GenDate, Flags), then SYSTEMRECs once
+// Minor is above 16; Flags 4 and 8 say LZ77 with topic blocks of 4 and 2 KiB.
 constexpr std::uint16_t kSystemMagic = 0x036C;
 constexpr int kFirstMinorWithRecords = 17;
 constexpr std::uint16_t kLz77With4k = 4;

@@ -6,9 +6,11 @@
 
 namespace {
 
+// TOPICLINK (helpfile.txt, "TOPICLINK"): BlockSize, DataLen2, PrevBlock, NextBlock, DataLen1, RecordType.
+// DataLen1 counts these 21 bytes; the text's "LinkData1[DataLen1-11]" does not add up with them.
 constexpr std::uint32_t kLinkHeader = 21;
-constexpr std::uint32_t kUnpackedBlockData = 16384;
-constexpr std::uint32_t kOffsetBlockUnit = 0x8000;
+constexpr std::uint32_t kUnpackedBlockData = 16384; // DecompressSize of LZ77 blocks (helpfile.txt, "|TOPIC")
+constexpr std::uint32_t kOffsetBlockUnit = 0x8000;  // TOPICOFFSET: block * 0x8000 + characters
 
 struct TLinkHeader {
     std::uint32_t blockSize = 0;
@@ -29,7 +31,8 @@ TLinkHeader ReadLinkHeader(TByteReader& reader) {
     return link;
 }
 
-/// Characters a text record adds to the topic offset: its length field, read from its first part.
+/// Characters a text record adds to the topic offset: TopicLength, after TopicSize, at the start of
+/// LinkData1 (helpfile.txt, "TOPICLINK").
 std::uint32_t TextLength(std::span<const std::uint8_t> data1) {
     TByteReader reader(data1);
     reader.CompressedU32();
@@ -37,8 +40,8 @@ std::uint32_t TextLength(std::span<const std::uint8_t> data1) {
 }
 
 /// How far apart the blocks lie in record positions. Unpacked blocks always count 16 KiB; blocks
-/// stored as they are count either that or their own data size, depending on the compiler, which
-/// the second block's first record tells.
+/// stored as they are count either that or their own data size (the TopicBlockSize-12 of helpfile.txt,
+/// "|TOPIC"), depending on the compiler, which the second block's FirstTopicLink tells.
 std::uint32_t PositionsPerBlock(std::span<const std::uint8_t> topic, const TSystemInfo& system) {
     if (system.lz77 || topic.size() < system.topicBlockSize + 8) return kUnpackedBlockData;
     const std::uint32_t dataSize = static_cast<std::uint32_t>(system.topicBlockSize) - kBlockHeader;
@@ -69,6 +72,8 @@ TTopicLinks::TTopicLinks(std::span<const std::uint8_t> topic, const TSystemInfo&
     blockStarts_.push_back(stream_.size());
 }
 
+// helpfile.txt, "TOPICPOS": (position - 12) / DecompressSize is the block, the remainder the place
+// in its data.
 std::size_t TTopicLinks::StreamIndex(std::uint32_t position) const {
     Require(position >= kBlockHeader, "a topic record points before its block");
     const std::uint32_t block = BlockOf(position);
@@ -99,6 +104,8 @@ TTopicLink TTopicLinks::LinkAt(std::uint32_t position, std::uint32_t& next, cons
     return link;
 }
 
+// helpfile.txt, "WALKING TOPICS" and "TOPICOFFSET": from position 12 along NextBlock; characters count
+// from the first record that starts in a block, and a record keeps the block it starts in.
 std::vector<TTopicLink> TTopicLinks::Read(const TPhrases& phrases, std::size_t& budget) const {
     std::vector<TTopicLink> links;
     if (blockStarts_.size() < 2) return links; // no topic block

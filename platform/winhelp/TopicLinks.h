@@ -11,9 +11,11 @@
 #include <string_view>
 #include <vector>
 
-/// Bytes of the header that starts every block of |TOPIC.
+/// Bytes of the TOPICBLOCKHEADER (LastTopicLink, FirstTopicLink, LastTopicHeader) that starts every
+/// block of |TOPIC (helpfile.txt, "|TOPIC").
 inline constexpr std::uint32_t kBlockHeader = 12;
 
+// RecordType of a TOPICLINK (helpfile.txt, "TOPICLINK"); type 1, the 3.0 compiler's text, is not read.
 enum class TLinkType : std::uint8_t { TopicHeader = 0x02, Text = 0x20, Table = 0x23 };
 
 /// Text and table records carry text; they alone move the topic offset on.
@@ -33,8 +35,8 @@ inline std::string_view TakeString(std::string_view& strings) {
 /// One record of |TOPIC, with its second part expanded from phrases where it was packed.
 struct TTopicLink {
     std::uint8_t type = 0;
-    std::uint32_t position = 0; // where the record is in |TOPIC, as the topic headers name it
-    std::uint32_t offset = 0;   // the topic offset where the record's text starts
+    std::uint32_t position = 0; // its TOPICPOS: where the record is in |TOPIC, as the topic headers name it
+    std::uint32_t offset = 0;   // the TOPICOFFSET where the record's text starts
     std::span<const std::uint8_t> data1;
     std::string data2;
 };

@@ -9,6 +9,7 @@
 
 namespace {
 
+// Paragraphinfo's bits (helpfile.txt, "TOPICLINK"); 0x0080 is unused.
 enum TLayoutBits : std::uint16_t {
     kUnknownFollows = 0x0001,
     kSpaceBeforeFollows = 0x0002,
@@ -23,6 +24,7 @@ enum TLayoutBits : std::uint16_t {
     kCentred = 0x0800,
 };
 
+// A TabStop's position is its low 14 bits; bit 0x4000 says a TabType (1 right, 2 centre) follows.
 constexpr std::uint16_t kTabHasKind = 0x4000;
 constexpr std::uint16_t kTabPosition = 0x3FFF;
 
@@ -98,7 +100,7 @@ private:
 void TRecordParser::Parse() {
     commands_.CompressedU32(); // the size of the record's text
     commands_.CompressedU16(); // its length in topic offsets
-    if (table_) {
+    if (table_) { // NumberOfColumns, TableType, MinTableWidth for types 0 and 2, GapWidth and ColWidth each
         const std::uint8_t columns = commands_.U8();
         const std::uint8_t kind = commands_.U8();
         if (kind == 0 || kind == 2) commands_.Skip(2);
@@ -111,8 +113,8 @@ void TRecordParser::Parse() {
 /// One paragraph layout and the commands under it; false once the record is done.
 bool TRecordParser::ParseCell() {
     if (table_) {
-        if (commands_.S16() == -1) return false;
-        commands_.Skip(2 + 1);
+        if (commands_.S16() == -1) return false; // column, -1 at the end of the table
+        commands_.Skip(2 + 1);                   // unknown, always0
     }
     layout_ = ReadLayout(commands_, reading_.fonts.twipsPerUnit);
     layout_.nonScrolling = nonScrolling_;
@@ -126,6 +128,8 @@ bool TRecordParser::ParseCell() {
     }
 }
 
+// Hotspot commands of helpfile.txt, "TOPICLINK". 0xE2 to 0xE7 carry the context's hash (the hash field
+// of "Format of Pictures"), not the TOPICOFFSET its list shows: the compilers' files jump by it.
 bool IsHotspot(std::uint8_t command) {
     constexpr std::uint8_t kHotspots[] = {0xC8, 0xCC,                         // macros
                                           0xE0, 0xE1, 0xE2, 0xE3, 0xE6, 0xE7, // into this file
@@ -133,7 +137,8 @@ bool IsHotspot(std::uint8_t command) {
     return std::find(std::begin(kHotspots), std::end(kHotspots), command) != std::end(kHotspots);
 }
 
-/// Carries out one formatting command; false for a command it does not know, whose length it cannot tell.
+/// Carries out one formatting command (helpfile.txt, "TOPICLINK"); false for a command it does not know,
+/// whose length it cannot tell.
 bool TRecordParser::Command(std::uint8_t command) {
     constexpr TPicturePlacement kPlacements[] = {TPicturePlacement::Inline, TPicturePlacement::Left,
                                                  TPicturePlacement::Right};
@@ -165,6 +170,7 @@ bool TRecordParser::Command(std::uint8_t command) {
 }
 
 void TRecordParser::StartHotspot(std::uint8_t command) {
+    // Odd codes jump, even ones pop up, as "Format of Pictures" lists them; "TOPICLINK" calls 0xEB a popup.
     const THotspotKind kind = command & 1 ? THotspotKind::Jump : THotspotKind::Popup;
     if (command == 0xC8 || command == 0xCC) {
         const std::int16_t length = commands_.S16();
@@ -175,6 +181,7 @@ void TRecordParser::StartHotspot(std::uint8_t command) {
         hotspot_ =
             command < 0xE2 ? reading_.targets.ByOffset(kind, target) : reading_.targets.ByHash(kind, target);
     } else {
+        // SizeOfFollowingStruct, then Type, the hash, WindowNumber (type 1), the file's name (types 4, 6).
         TByteReader jump(commands_.Bytes(static_cast<std::uint16_t>(commands_.S16())));
         const std::uint8_t type = jump.U8();
         const std::uint32_t hash = jump.U32();
@@ -184,6 +191,8 @@ void TRecordParser::StartHotspot(std::uint8_t command) {
     }
 }
 
+// helpfile.txt, "TOPICLINK", 0x86 to 0x88: Type, PictureSize, NumberOfHotspots for type 0x22, then
+// PictureIsEmbedded and PictureNumber or the picture (which the text sizes PictureSize-4: unchecked).
 void TRecordParser::Picture(TPicturePlacement placement) {
     const std::uint8_t type = commands_.U8();
     const std::uint32_t size = commands_.CompressedU32();
