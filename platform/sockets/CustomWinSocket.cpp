@@ -31,6 +31,13 @@ TCustomWinSocket::~TCustomWinSocket() {
     socket_.Reset(); // before the stream, a member destroyed first
 }
 
+void TCustomWinSocket::CloseWithReset() {
+    if (!socket_.Valid()) return;
+    EndTransfer();
+    loop_.Poller().ForgetBeforeClose(socket_.Get());
+    CloseAbortively(std::move(socket_));
+}
+
 QString TCustomWinSocket::RemoteHost() const {
     return Connected() ? ReverseName(PeerAddress(socket_.Get())) : QString();
 }
