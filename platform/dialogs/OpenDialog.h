@@ -21,6 +21,9 @@ class TOpenDialog : public QObject {
 public:
     /// The longest path the dialog hands back; its name buffer holds 260 characters with the terminator.
     static constexpr int maxPath = 259;
+    /// Descriptors the dialog opens while it shows: its threads' wake-ups, the folder's watch, the
+    /// icon and file-type caches (5 here). With 1 or 2 free it waited for ever, the window frozen.
+    static constexpr int kDescriptorsNeeded = 5;
 
     /// The dialog opens over `owner`'s window; `owner` also owns the component.
     explicit TOpenDialog(QWidget* owner = nullptr);
@@ -32,7 +35,8 @@ public:
 
     /// Shows the dialog modally, all files listed and FileName preselected in its folder. True when
     /// the user chose a file, FileName then holding its full path; false when the dialog was
-    /// cancelled or the path is longer than maxPath, FileName unchanged.
+    /// cancelled or the path is longer than maxPath, FileName unchanged. Raises Exception, saying so,
+    /// without showing anything when fewer than kDescriptorsNeeded descriptors are free.
     bool Execute();
 
 private:
