@@ -441,6 +441,48 @@ private slots:
                                   (TBufferRecycler::kKeepFor + std::chrono::seconds(3)).count());
     }
 
+    // While serving, a buffer of the file's size is ready before the first load, its pages already
+    // resident, and the first load reads into it; it stays past kKeepFor and goes back after the end.
+    void bufferHeldWhileServing() {
+        TBufferRecycler& recycler = TBufferRecycler::Instance();
+        recycler.FreeAll();
+        QTemporaryDir dir;
+        const QByteArray bytes = Pattern(4 * TBufferRecycler::kFreePiece / 3);
+        const QString path = WriteFile(dir.filePath("file"), bytes);
+        const int64_t residentBefore = StatusBytes("VmRSS:");
+        TFileCopy::ServingStarted(path);
+        QVERIFY(recycler.HeldBytes() >= bytes.size());
+        QTRY_VERIFY_WITH_TIMEOUT(StatusBytes("VmRSS:") - residentBefore >= bytes.size(), 20000);
+        const int64_t mapped = TPageBuffer::BytesMapped();
+
+        std::optional<TMemoryStream> copy(std::in_place);
+        copy->LoadFromFile(path);
+        QVERIFY(Bytes(*copy) == bytes);
+        QCOMPARE(TPageBuffer::BytesMapped(), mapped); // no buffer of its own
+        QCOMPARE(recycler.HeldBytes(), 0);
+        copy.reset();
+        QTest::qWait(static_cast<int>((TBufferRecycler::kKeepFor + std::chrono::seconds(1)).count()));
+        QVERIFY(recycler.HeldBytes() >= bytes.size());
+
+        TFileCopy::ServingEnded();
+        QTRY_COMPARE_WITH_TIMEOUT(recycler.HeldBytes(), 0, 1000);
+    }
+
+    // Nothing is held for a file that cannot be read at Start, or one beyond the memory available.
+    void nothingHeldForAnUnreadableFile() {
+        TBufferRecycler& recycler = TBufferRecycler::Instance();
+        recycler.FreeAll();
+        QTemporaryDir dir;
+        TFileCopy::ServingStarted(dir.filePath("missing"));
+        TFileCopy::ServingStarted(dir.path());
+        QCOMPARE(recycler.HeldBytes(), 0);
+        QFile huge(dir.filePath("huge"));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(int64_t(1) << 43)); // sparse
+        TFileCopy::ServingStarted(huge.fileName());
+        QCOMPARE(recycler.HeldBytes(), 0);
+        TFileCopy::ServingEnded();
+    }
+
     void failedAllocationIsOutOfMemory() {
 #if defined(__SANITIZE_ADDRESS__)
         QSKIP("the address sanitizer reserves address space beyond any limit");
