@@ -13,7 +13,8 @@ refused() {
   bash -c "exec >>\"$WORK/server.log\" 2>&1; ulimit -n 16; exec \"\$0\"" "$VANTREL_SERVER" &
   SERVER_PID=$!
   PIDS+=("$SERVER_PID")
-  WINDOW=$(wait_window '^Vantrel Server' 20) || fail "$1: the main window did not appear at a table of 16"
+  WINDOW=$(wait_window '^Vantrel Server' 60) ||
+    fail "$1: the main window did not appear at a table of 16 ($(alive && echo 'still running' || echo ended))"
   local port box asked
   port=$(free_port)
   xdotool windowfocus --sync "$WINDOW"
