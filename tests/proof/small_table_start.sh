@@ -19,7 +19,8 @@ refused() {
   port=$(free_port)
   xdotool windowfocus --sync "$WINDOW"
   xdotool key alt+s
-  box=$(wait_window '^Port Selection$') || fail "$1: Start did not open the port dialog"
+  box=$(wait_window '^Port Selection$') ||
+    fail "$1: Start did not open the port dialog; open: $(ls -l /proc/"$SERVER_PID"/fd | awk 'NR > 1 { print $NF }' | tr '\n' ' ')"
   xdotool windowfocus --sync "$box"
   xdotool type --delay 20 "$port"
   xdotool key Tab Return
