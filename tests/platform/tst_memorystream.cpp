@@ -19,6 +19,7 @@
 #include <sys/sysmacros.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
 
@@ -450,9 +451,14 @@ private slots:
         const QByteArray bytes = Pattern(4 * TBufferRecycler::kFreePiece / 3);
         const QString path = WriteFile(dir.filePath("file"), bytes);
         const int64_t residentBefore = StatusBytes("VmRSS:");
+        const auto started = std::chrono::steady_clock::now();
         TFileCopy::ServingStarted(path);
         QVERIFY(recycler.HeldBytes() >= bytes.size());
         QTRY_VERIFY_WITH_TIMEOUT(StatusBytes("VmRSS:") - residentBefore >= bytes.size(), 20000);
+        const std::chrono::duration<double, std::milli> readied = std::chrono::steady_clock::now() - started;
+        std::printf("FIGURE recycler.readied_per_slice %.2f ms (%.0f ms for %lld MiB)\n",
+                    readied.count() * TBufferRecycler::kFaultPiece / static_cast<double>(bytes.size()),
+                    readied.count(), static_cast<long long>(bytes.size() >> 20));
         const int64_t mapped = TPageBuffer::BytesMapped();
 
         std::optional<TMemoryStream> copy(std::in_place);
