@@ -387,8 +387,8 @@ private slots:
     }
 
     // A test file that cannot be loaded any more: every client is let go at once with a reset, nothing
-    // logged; the first one's box is the only one, the second failing within its quiet time. Once the file is
-    // back the listener serves again.
+    // logged; the first one's box is the only one, the second failing within its quiet time. Once the
+    // file is back the listener serves again.
     void unloadableFile_data() {
         QTest::addColumn<QString>("spoil");
         QTest::addColumn<QString>("message"); // %1: the path

@@ -1,6 +1,6 @@
 // The test file turned bad after Start: gone, a directory, a fifo, unreadable, or shorter than the
-// size it claims. Each client gets its box and is let go at once with a reset and no data; the program stays
-// alive and listening, and serves the file again once it is back.
+// size it claims. Each client gets its box and is let go at once with a reset and no data; the program
+// stays alive and listening, and serves the file again once it is back.
 #include "Crowd.h"
 #include "DroppedCapability.h"
 #include "Figures.h"

@@ -1,5 +1,5 @@
-// A test file larger than the memory the program may use gives the out-of-memory box and its client a
-// reset, not a killed process, and a file that fits is served before and after; one that fits once serves two
+// A test file larger than the memory the program may use gives the out-of-memory box and its client a reset,
+// not a killed process, and a file that fits is served before and after; one that fits once serves two
 // clients; the memory available follows the group's limit when it changes. Run only by memory_limit.sh,
 // inside a memory control group with a hard limit, so that a failure costs this process and nothing else.
 #include "AvailableMemory.h"
