@@ -21,10 +21,9 @@ class TOpenDialog : public QObject {
 public:
     /// The longest path the dialog hands back; its name buffer holds 260 characters with the terminator.
     static constexpr int maxPath = 259;
-    /// Descriptors free that the dialog needs to show: it opens up to 5 (its threads' wake-ups, the
-    /// folder's watch, the icon and file-type caches), some of which stay open after it; measured from
-    /// an idle program, it worked with 3 free and waited for ever, the window frozen, with 1 or 2.
-    static constexpr int kDescriptorsNeeded = 3;
+    /// Descriptors the dialog opens while it shows: its threads' wake-ups, the folder's watch, the
+    /// icon and file-type caches (5 here). With 1 or 2 free it waited for ever, the window frozen.
+    static constexpr int kDescriptorsNeeded = 5;
 
     /// The dialog opens over `owner`'s window; `owner` also owns the component.
     explicit TOpenDialog(QWidget* owner = nullptr);
