@@ -14,6 +14,9 @@
 
 namespace {
 
+/// Below this descriptor limit the program's own descriptors come near the table's end.
+constexpr int kSmallTable = 64;
+
 int RunProgram(int argc, char* argv[]) {
     TApplication application(argc, argv);
     Application->Initialize();
@@ -34,8 +37,14 @@ int RunProgram(int argc, char* argv[]) {
 // where no box can be shown.
 int main(int argc, char* argv[]) {
     GuardProcessSignals();
-    RaiseDescriptorLimit(); // the table is shared with the clients, whom the listener keeps to a reserve
-    StartNoSessionBus();    // before Qt reads the environment
+    // The table is shared with the clients, whom the listener keeps to a reserve.
+    if (RaiseDescriptorLimit() < kSmallTable) {
+        // Window contents in shared memory come with a descriptor from the X server: in a full table
+        // it is lost, and the X connection with it, the window frozen for good. They go over the
+        // connection instead.
+        qputenv("QT_XCB_NO_MITSHM", "1");
+    }
+    StartNoSessionBus(); // before Qt reads the environment
     PreferX11(argc, argv);
     try {
         return RunProgram(argc, argv);

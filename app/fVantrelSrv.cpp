@@ -87,6 +87,7 @@ void TForm1::FormCreate(QObject*) {
 void TForm1::btnOperateClick(QObject*) {
     if (ServerSocket1->Active()) {
         ServerSocket1->SetActive(false);
+        TFileCopy::ServingEnded();
         btnOperate->setText(QStringLiteral("&Start"));
         return;
     }
@@ -103,6 +104,7 @@ void TForm1::btnOperateClick(QObject*) {
     ServerSocket1->SetPort(fPortSelect->sePort->Value());
     UpdatePortLabel();
     ServerSocket1->SetActive(true);
+    TFileCopy::ServingStarted(OpenTestFile->FileName());
     btnOperate->setText(QStringLiteral("&Stop"));
 }
 

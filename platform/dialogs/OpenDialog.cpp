@@ -1,6 +1,8 @@
 #include "OpenDialog.h"
 
 #include "Application.h"
+#include "DescriptorLimit.h"
+#include "Exceptions.h"
 #include "ScreenFit.h"
 
 #include <QFileDialog>
@@ -14,6 +16,10 @@ QWidget* TOpenDialog::Owner() const {
 }
 
 bool TOpenDialog::Execute() {
+    if (!DescriptorsFree(kDescriptorsNeeded))
+        throw Exception(QStringLiteral("Too many open files to show the file dialog: the limit of open files "
+                                       "(ulimit -n) is %1; raise it to start the server")
+                            .arg(RaiseDescriptorLimit()));
     QFileDialog dialog(Owner());
     dialog.setObjectName(QStringLiteral("OpenDialog"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);

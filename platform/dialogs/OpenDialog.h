@@ -21,6 +21,11 @@ class TOpenDialog : public QObject {
 public:
     /// The longest path the dialog hands back; its name buffer holds 260 characters with the terminator.
     static constexpr int maxPath = 259;
+    /// Descriptors free that the dialog needs: it opens 5 and more for a moment (its threads'
+    /// wake-ups, the folder's watch, the icon and file-type caches). Measured from an idle program: it
+    /// worked with 7 free; with 5 a thread it starts found no descriptor for its wake-ups and ended the
+    /// program, and with 1 or 2 it waited for ever, the window frozen.
+    static constexpr int kDescriptorsNeeded = 7;
 
     /// The dialog opens over `owner`'s window; `owner` also owns the component.
     explicit TOpenDialog(QWidget* owner = nullptr);
@@ -32,7 +37,8 @@ public:
 
     /// Shows the dialog modally, all files listed and FileName preselected in its folder. True when
     /// the user chose a file, FileName then holding its full path; false when the dialog was
-    /// cancelled or the path is longer than maxPath, FileName unchanged.
+    /// cancelled or the path is longer than maxPath, FileName unchanged. Raises Exception, saying so,
+    /// without showing anything when fewer than kDescriptorsNeeded descriptors are free.
     bool Execute();
 
 private:

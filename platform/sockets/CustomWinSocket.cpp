@@ -37,6 +37,13 @@ TCustomWinSocket::~TCustomWinSocket() {
     socket_.Reset(); // before the stream, a member destroyed first
 }
 
+void TCustomWinSocket::CloseWithReset() {
+    if (!socket_.Valid()) return;
+    EndTransfer();
+    loop_.Poller().ForgetBeforeClose(socket_.Get());
+    CloseAbortively(std::move(socket_));
+}
+
 QString TCustomWinSocket::RemoteHost() const {
     if (!Connected()) return {};
     const sockaddr_in peer = PeerAddress(socket_.Get());

@@ -57,6 +57,10 @@ public:
     /// Still open: neither closed by the close sequence nor released.
     bool Connected() const { return socket_.Valid(); }
 
+    /// Closes at once with a reset, silently, if still open: a client that cannot be served sees an
+    /// error instead of an orderly end that reads as an empty file.
+    void CloseWithReset();
+
 protected:
     /// Starts watching `socket` and queues its first write notification.
     TCustomWinSocket(TSocketLoop& loop, TFileDescriptor socket);

@@ -119,14 +119,17 @@ bool TServerWinSocket::ReportThenRetry(std::exception_ptr failure, int retryMs) 
 }
 
 /// An exception escaping OnClientConnect releases the connection at once, silently, before it goes
-/// on to the error box (EAbort included, which then shows nothing).
+/// on to the error box (EAbort included, which then shows nothing); a connection still open then ends
+/// with a reset, so that its client sees the failure.
 void TServerWinSocket::Admit(TFileDescriptor socket) {
     connections_.push_back(std::make_unique<TServerClientWinSocket>(*this, loop_, std::move(socket)));
     const QPointer<TServerClientWinSocket> client = connections_.back().get();
     try {
         ClientEvent(TSocketEvent::Connect, client);
     } catch (...) {
-        if (client) Release(client); // alive, so this listener is too: it owns the connection
+        if (!client) throw;
+        client->CloseWithReset();
+        Release(client); // alive, so this listener is too: it owns the connection
         throw;
     }
 }

@@ -1,5 +1,7 @@
 #include "BufferRecycler.h"
 
+#include "AvailableMemory.h"
+
 #include <QCoreApplication>
 
 TBufferRecycler& TBufferRecycler::Instance() {
@@ -11,6 +13,7 @@ TBufferRecycler& TBufferRecycler::Instance() {
 TPageBuffer TBufferRecycler::TakeFitting(int64_t size) {
     if (!kept_.Fits(size)) return {};
     if (keepTimer_) keepTimer_->stop();
+    if (faultTimer_) faultTimer_->stop(); // the read faults in the rest
     return std::move(kept_);
 }
 
@@ -19,7 +22,25 @@ void TBufferRecycler::Release(TPageBuffer buffer) {
     if (!HasEventLoop()) return; // `buffer` is freed on the way out
     Retire(std::move(kept_));
     kept_ = std::move(buffer);
-    keepTimer_->start(kKeepFor);
+    if (!holding_) keepTimer_->start(kKeepFor);
+}
+
+void TBufferRecycler::Hold(int64_t size) {
+    if (!HasEventLoop()) return;
+    holding_ = true;
+    keepTimer_->stop();
+    if (kept_.Fits(size)) return;
+    Retire(std::move(kept_));
+    if (size > AvailableMemory()) return;
+    kept_ = TPageBuffer(size);
+    faulted_ = 0;
+    if (kept_.Valid()) faultTimer_->start(0);
+}
+
+void TBufferRecycler::LetGo() {
+    holding_ = false;
+    if (faultTimer_) faultTimer_->stop();
+    Retire(std::move(kept_));
 }
 
 void TBufferRecycler::FreeAll() {
@@ -27,6 +48,7 @@ void TBufferRecycler::FreeAll() {
     freeing_.clear();
     if (keepTimer_) keepTimer_->stop();
     if (freeTimer_) freeTimer_->stop();
+    if (faultTimer_) faultTimer_->stop();
 }
 
 int64_t TBufferRecycler::HeldBytes() const {
@@ -52,6 +74,10 @@ bool TBufferRecycler::HasEventLoop() {
         freeTimer_ = new QTimer(application);
         QObject::connect(freeTimer_, &QTimer::timeout, [this] { FreeOnePiece(); });
     }
+    if (!faultTimer_) {
+        faultTimer_ = new QTimer(application);
+        QObject::connect(faultTimer_, &QTimer::timeout, [this] { FaultInOnePiece(); });
+    }
     return true;
 }
 
@@ -66,4 +92,9 @@ void TBufferRecycler::FreeOnePiece() {
     freeing_.back().Shrink(kFreePiece);
     if (!freeing_.back().Valid()) freeing_.pop_back();
     if (freeing_.empty()) freeTimer_->stop();
+}
+
+void TBufferRecycler::FaultInOnePiece() {
+    faulted_ = kept_.FaultIn(faulted_, kFaultPiece);
+    if (faulted_ >= kept_.Capacity()) faultTimer_->stop();
 }

@@ -114,6 +114,16 @@ std::shared_ptr<const TFileCopy> HeldCopy(const QString& path, int64_t size) {
 
 } // namespace
 
+void TFileCopy::ServingStarted(const QString& path) {
+    struct stat status {};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode)) return;
+    TBufferRecycler::Instance().Hold(status.st_size);
+}
+
+void TFileCopy::ServingEnded() {
+    TBufferRecycler::Instance().LetGo();
+}
+
 TFileCopy::TFileCopy(QString path, TPageBuffer bytes, int64_t size)
     : path_(std::move(path)), bytes_(std::move(bytes)), size_(size) {}
 

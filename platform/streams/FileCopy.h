@@ -29,6 +29,12 @@ public:
     /// in the memory available; EReadError when reading yields fewer bytes than the file's size.
     static std::shared_ptr<const TFileCopy> Load(const QString& path);
 
+    /// While a server serves the file at `path`: one buffer of its size is made ready now and one
+    /// kept until ServingEnded, so that every load, the first included, reads into pages already
+    /// there (TBufferRecycler::Hold). Nothing when the file cannot be read now: its load says why.
+    static void ServingStarted(const QString& path);
+    static void ServingEnded();
+
     ~TFileCopy();
     TFileCopy(const TFileCopy&) = delete;
     TFileCopy& operator=(const TFileCopy&) = delete;

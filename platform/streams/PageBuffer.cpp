@@ -71,6 +71,16 @@ bool TPageBuffer::Fits(int64_t size) const {
     return Valid() && capacity_ == CapacityFor(size);
 }
 
+int64_t TPageBuffer::FaultIn(int64_t offset, int64_t bytes) {
+    const int64_t end = std::min(offset + std::max<int64_t>(bytes, 0), capacity_);
+    // The kernel fills the range in one call where it can (Linux 5.14); else one write a page.
+    if (offset < end &&
+        ::madvise(data_ + offset, static_cast<size_t>(end - offset), MADV_POPULATE_WRITE) != 0)
+        for (int64_t page = offset; page < end; page += SmallPage())
+            data_[page] = 0;
+    return std::max(offset, end);
+}
+
 void TPageBuffer::Shrink(int64_t bytes) {
     const int64_t piece = std::min(RoundUp(bytes, SmallPage()), capacity_);
     if (piece == capacity_) return Unmap();

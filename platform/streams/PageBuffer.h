@@ -32,6 +32,10 @@ public:
     /// The capacity of every buffer of this process alive now: memory apart from the heap's count.
     static int64_t BytesMapped();
 
+    /// Faults in the pages of up to `bytes` from `offset` on, so that a read into them later finds
+    /// them there; returns the end of what is faulted in now.
+    int64_t FaultIn(int64_t offset, int64_t bytes);
+
     /// Gives up to `bytes` at the end back to the kernel, in whole pages; what is left stays valid.
     /// Freeing a large buffer this way, a piece at a time, never keeps the thread for long.
     void Shrink(int64_t bytes);

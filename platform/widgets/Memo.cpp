@@ -11,6 +11,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setTabChangesFocus(true);
     setUndoRedoEnabled(false);
+    setMaximumBlockCount(kMaxLines);
 }
 
 void TMemoLines::Add(const QString& text) {

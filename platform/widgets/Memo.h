@@ -21,11 +21,17 @@ private:
     bool added_ = false;
 };
 
-/// A read-only, word-wrapping, unbounded log with a vertical scroll bar only. The user can select
-/// and copy its text but not change it.
+/// A read-only, word-wrapping log with a vertical scroll bar only, holding its newest kMaxLines
+/// lines: a line added beyond them drops the oldest. The user can select and copy its text but not
+/// change it.
 class TMemo : public QPlainTextEdit {
     Q_OBJECT
 public:
+    /// Three lines a connection: the last 3,333 connections, more than two days of measuring at one a
+    /// minute, in 25 MiB when every line names a host of the longest name (proof_resources), where an
+    /// unbounded log grew by 330 MB a day at one connection a second.
+    static constexpr int kMaxLines = 10000;
+
     explicit TMemo(QWidget* parent = nullptr);
     TMemoLines& Lines() { return lines_; }
 

@@ -386,9 +386,9 @@ private slots:
         QCOMPARE(Boxes(), QStringList());
     }
 
-    // A test file that cannot be loaded any more: every client is let go at once, nothing logged; the
-    // first one's box is the only one, the second failing within its quiet time. Once the file is
-    // back the listener serves again.
+    // A test file that cannot be loaded any more: every client is let go at once with a reset, nothing
+    // logged; the first one's box is the only one, the second failing within its quiet time. Once the
+    // file is back the listener serves again.
     void unloadableFile_data() {
         QTest::addColumn<QString>("spoil");
         QTest::addColumn<QString>("message"); // %1: the path
@@ -430,7 +430,7 @@ private slots:
             TestClient client(Plan(port));
             const ClientResult& result = Served(client);
             QCOMPARE(result.received, 0);
-            QVERIFY(result.orderlyEnd);
+            QVERIFY(result.reset && !result.orderlyEnd); // a failure, not an empty file
         }
         QCOMPARE(watch_->Pauses(), 0); // each was let go at once
         const QString box = "DefaultErrorBox: Vantrel Server: " + QString(message).replace("%1", path);

@@ -19,6 +19,7 @@
 #include <sys/sysmacros.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
 
@@ -439,6 +440,53 @@ private slots:
         QVERIFY(recycler.HeldBytes() >= bytes.size());
         QTRY_COMPARE_WITH_TIMEOUT(recycler.HeldBytes(), 0,
                                   (TBufferRecycler::kKeepFor + std::chrono::seconds(3)).count());
+    }
+
+    // While serving, a buffer of the file's size is ready before the first load, its pages already
+    // resident, and the first load reads into it; it stays past kKeepFor and goes back after the end.
+    void bufferHeldWhileServing() {
+        TBufferRecycler& recycler = TBufferRecycler::Instance();
+        recycler.FreeAll();
+        QTemporaryDir dir;
+        const QByteArray bytes = Pattern(4 * TBufferRecycler::kFreePiece / 3);
+        const QString path = WriteFile(dir.filePath("file"), bytes);
+        const int64_t residentBefore = StatusBytes("VmRSS:");
+        const auto started = std::chrono::steady_clock::now();
+        TFileCopy::ServingStarted(path);
+        QVERIFY(recycler.HeldBytes() >= bytes.size());
+        QTRY_VERIFY_WITH_TIMEOUT(StatusBytes("VmRSS:") - residentBefore >= bytes.size(), 20000);
+        const std::chrono::duration<double, std::milli> readied = std::chrono::steady_clock::now() - started;
+        std::printf("FIGURE recycler.readied_per_slice %.2f ms (%.0f ms for %lld MiB)\n",
+                    readied.count() * TBufferRecycler::kFaultPiece / static_cast<double>(bytes.size()),
+                    readied.count(), static_cast<long long>(bytes.size() >> 20));
+        const int64_t mapped = TPageBuffer::BytesMapped();
+
+        std::optional<TMemoryStream> copy(std::in_place);
+        copy->LoadFromFile(path);
+        QVERIFY(Bytes(*copy) == bytes);
+        QCOMPARE(TPageBuffer::BytesMapped(), mapped); // no buffer of its own
+        QCOMPARE(recycler.HeldBytes(), 0);
+        copy.reset();
+        QTest::qWait(static_cast<int>((TBufferRecycler::kKeepFor + std::chrono::seconds(1)).count()));
+        QVERIFY(recycler.HeldBytes() >= bytes.size());
+
+        TFileCopy::ServingEnded();
+        QTRY_COMPARE_WITH_TIMEOUT(recycler.HeldBytes(), 0, 1000);
+    }
+
+    // Nothing is held for a file that cannot be read at Start, or one beyond the memory available.
+    void nothingHeldForAnUnreadableFile() {
+        TBufferRecycler& recycler = TBufferRecycler::Instance();
+        recycler.FreeAll();
+        QTemporaryDir dir;
+        TFileCopy::ServingStarted(dir.filePath("missing"));
+        TFileCopy::ServingStarted(dir.path());
+        QCOMPARE(recycler.HeldBytes(), 0);
+        QFile huge(dir.filePath("huge"));
+        QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(int64_t(1) << 43)); // sparse
+        TFileCopy::ServingStarted(huge.fileName());
+        QCOMPARE(recycler.HeldBytes(), 0);
+        TFileCopy::ServingEnded();
     }
 
     void failedAllocationIsOutOfMemory() {

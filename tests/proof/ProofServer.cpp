@@ -122,9 +122,14 @@ ClientResult ServeOneReader(TProofServer& server, int64_t size, const QByteArray
 
 ClientResult ServeOneReader(TProofServer& server, const ClientPlan& plan, int64_t size,
                             const QByteArray& digest) {
-    const int lines = server.LogLines() + 3;
+    // At the log's bound its count stays: there the client's end, then its disconnect line, says it.
+    const int lines = std::min(server.LogLines() + 3, TMemo::kMaxLines);
     TCrowd crowd({plan});
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(server.LogLines(), lines, 30000); }();
+    const auto served = [&] {
+        return server.LogLines() == lines && crowd.Finished() &&
+               server.LogLine(lines - 1).startsWith(QStringLiteral("Disconnected from "));
+    };
+    [&] { QTRY_VERIFY_WITH_TIMEOUT(served(), 30000); }();
     const ClientResult result = crowd.Results()[0];
     CheckExact(result, size, digest);
     return result;

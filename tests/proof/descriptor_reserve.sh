@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# The real program under Xvfb with a descriptor table of 24 (ulimit -n 24), too small to keep the
+# The real program under Xvfb with a descriptor table of 28 (ulimit -n 28), too small to keep the
 # reserve free: Start succeeds and clients wait in the backlog, and the user is told so by one box per
 # Start, not left with a port that seems to listen for nobody. The clients go on waiting after it.
 source "$(dirname "$0")/../e2e/lib.sh"
 start_x
-bash -c "exec >>\"$WORK/server.log\" 2>&1; ulimit -n 24; exec \"\$0\"" "$VANTREL_SERVER" &
+bash -c "exec >>\"$WORK/server.log\" 2>&1; ulimit -n 28; exec \"\$0\"" "$VANTREL_SERVER" &
 SERVER_PID=$!
 PIDS+=("$SERVER_PID")
-WINDOW=$(wait_window '^Vantrel Server' 20) || fail "the main window did not appear at a table of 24"
+WINDOW=$(wait_window '^Vantrel Server' 20) || fail "the main window did not appear at a table of 28"
 head -c 100000 /dev/urandom >"$WORK/test.bin"
 
 boxes() { xdotool search --onlyvisible --name '^Vantrel Server$' 2>/dev/null | wc -l; }
@@ -37,7 +37,7 @@ for _ in $(seq 15); do # the user watches for 1.5 s
   sleep 0.1
 done
 [ "$(backlog "$port")" -eq 2 ] || fail "the two clients do not wait any more"
-[ -s "$WORK/received.$port" ] || [ -s "$WORK/second" ] && fail "a client got bytes at a table of 24"
+[ -s "$WORK/received.$port" ] || [ -s "$WORK/second" ] && fail "a client got bytes at a table of 28"
 
 # Stop, and a new Start tells it again.
 xdotool windowfocus --sync "$WINDOW"
@@ -48,4 +48,4 @@ port=$(free_port)
 start_serving "$port" "$WORK/test.bin"
 told "$port"
 alive || fail "the program died"
-echo "a table of 24: told once per Start, the clients kept waiting"
+echo "a table of 28: told once per Start, the clients kept waiting"

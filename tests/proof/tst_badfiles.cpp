@@ -1,6 +1,6 @@
 // The test file turned bad after Start: gone, a directory, a fifo, unreadable, or shorter than the
-// size it claims. Each client gets its box and is let go at once without data; the program stays
-// alive and listening, and serves the file again once it is back.
+// size it claims. Each client gets its box and is let go at once with a reset and no data; the program
+// stays alive and listening, and serves the file again once it is back.
 #include "Crowd.h"
 #include "DroppedCapability.h"
 #include "Figures.h"
@@ -114,7 +114,7 @@ private slots:
         noOverride.reset();
         noReadSearch.reset();
         QCOMPARE(server.ErrorBoxes(), QStringList{box});
-        QVERIFY2(result.orderlyEnd && result.received == 0, qPrintable(result.error));
+        QVERIFY2(result.reset && !result.orderlyEnd && result.received == 0, qPrintable(result.error));
         const double refusedMs = MillisecondsBetween(result.connectedAt, result.endAt);
         Figure("bad_files." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".refused_after",
                refusedMs, "ms");

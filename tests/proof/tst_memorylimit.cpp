@@ -1,7 +1,7 @@
-// A test file larger than the memory the program may use gives the out-of-memory box, not a killed
-// process, and a file that fits is served before and after; one that fits once serves two clients; the
-// memory available follows the group's limit when it changes. Run only by memory_limit.sh, inside a
-// memory control group with a hard limit, so that a failure costs this process and nothing else.
+// A test file larger than the memory the program may use gives the out-of-memory box and its client a reset,
+// not a killed process, and a file that fits is served before and after; one that fits once serves two
+// clients; the memory available follows the group's limit when it changes. Run only by memory_limit.sh,
+// inside a memory control group with a hard limit, so that a failure costs this process and nothing else.
 #include "AvailableMemory.h"
 #include "Crowd.h"
 #include "Figures.h"
@@ -77,7 +77,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(server.ErrorBoxes().size(), 1, 30000);
         const ClientResult result = refused.Results()[0];
         QCOMPARE(server.ErrorBoxes(), QStringList{"Out of memory while expanding memory stream."});
-        QVERIFY2(result.orderlyEnd && result.received == 0, qPrintable(result.error));
+        QVERIFY2(result.reset && !result.orderlyEnd && result.received == 0, qPrintable(result.error));
         QCOMPARE(server.LogLines(), 3);
         Figure("memory." + QByteArray(QTest::currentDataTag()).replace(' ', '_') + ".file_size",
                size / 1048576.0, "MiB");

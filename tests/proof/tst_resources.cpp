@@ -1,5 +1,6 @@
-// A log of 100,000 lines: it keeps every line, the next client's lines land after them and the
-// client is served as promptly as with an empty log.
+// 100,000 lines added to the log, each as long as a line naming a host of the longest name: it keeps
+// the newest TMemo::kMaxLines of them in bounded memory, the next client's lines land after them and
+// the client is served as promptly as with an empty log.
 #include "Crowd.h"
 #include "Figures.h"
 #include "Memo.h"
@@ -13,6 +14,7 @@
 namespace {
 
 constexpr int kLogLines = 100000;
+constexpr int kMaxLines = TMemo::kMaxLines;
 constexpr int64_t kFileSize = 1 << 20;
 
 } // namespace
@@ -23,7 +25,7 @@ class ProofResources : public QObject {
     QTemporaryDir scratch_;
 
 private slots:
-    void longLogKeepsEveryLine() {
+    void longLogKeepsTheNewestLines() {
         const QString file = WritePatternFile(scratch_.filePath(QStringLiteral("log.bin")), kFileSize);
         const QByteArray digest = FileDigest(file);
         TProofServer server;
@@ -32,25 +34,32 @@ private slots:
 
         const int64_t residentBefore = ResidentBytes();
         TMemoLines& lines = server.Form().mmStatus->Lines();
+        // A host name of 253 bytes, the longest a name can be.
+        const QString longName = QString(QLatin1Char('h')).repeated(253);
+        int added = 3;
         const auto AddLines = [&](int count) {
             const auto start = TCrowd::Clock::now();
             for (int line = 0; line < count; ++line)
-                lines.Add(QStringLiteral("Earlier line %1").arg(lines.Count()));
+                lines.Add(QStringLiteral("Earlier line %1 %2 - 203.0.113.255").arg(added++).arg(longName));
             return MillisecondsBetween(start, TCrowd::Clock::now());
         };
         const double firstThousandMs = AddLines(1000);
-        const double fillMs = firstThousandMs + AddLines(kLogLines - 1000 - lines.Count());
+        const double fillMs = firstThousandMs + AddLines(kLogLines - 1000 - added);
         const double lastThousandMs = AddLines(1000);
+        const auto Earlier = [&](int number) {
+            return QStringLiteral("Earlier line %1 %2 - 203.0.113.255").arg(number).arg(longName);
+        };
         // The window lays the long text out once the loop runs again; a client meanwhile would wait
         // for that, which a log that grows line by line never makes it do.
         QTest::qWait(200);
         const double longLogDelay = ServeOneReader(server, kFileSize, digest).FirstByteDelay().count();
 
-        QCOMPARE(lines.Count(), kLogLines + 3);
-        QVERIFY(lines[0].startsWith(QStringLiteral("Connection from ")));
-        QCOMPARE(lines[kLogLines - 1], QStringLiteral("Earlier line %1").arg(kLogLines - 1));
-        QVERIFY(lines[kLogLines].startsWith(QStringLiteral("Connection from ")));
-        QVERIFY(lines[kLogLines + 2].startsWith(QStringLiteral("Disconnected from ")));
+        // The oldest lines went, the first client's among them; what is left is the newest, in order.
+        QCOMPARE(lines.Count(), kMaxLines);
+        QCOMPARE(lines[0], Earlier(kLogLines + 3 - kMaxLines));
+        QCOMPARE(lines[kMaxLines - 4], Earlier(kLogLines - 1));
+        QVERIFY(lines[kMaxLines - 3].startsWith(QStringLiteral("Connection from ")));
+        QVERIFY(lines[kMaxLines - 1].startsWith(QStringLiteral("Disconnected from ")));
         Figure("log.lines", lines.Count(), "lines");
         Figure("log.fill_time", fillMs + lastThousandMs, "ms");
         Figure("log.add_time_first_1000_lines", firstThousandMs, "ms");

@@ -224,6 +224,7 @@ private slots:
 
         QTRY_VERIFY((peer.ReadAvailable(), peer.Finished()));
         QVERIFY(peer.Received().isEmpty());
+        QVERIFY(peer.SawReset() && !peer.SawEnd()); // a failure, not an empty file
         QTRY_COMPARE(reports.Texts(), boxes);
         if (!boxes.isEmpty()) QCOMPARE(liveWhenShown, 0);
         QTest::qWait(50); // the first write notification was queued before the failure: it must not come
