@@ -10,9 +10,7 @@ help_source=$1
 WMCLOSE=$2
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/program/Help"
-cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
-halibut --winhelp="$WORK/program/Help/Vantrel.hlp" "$help_source" || fail "halibut could not compile $help_source"
+program_with_help "$help_source"
 start_x
 
 switch_on_accessibility

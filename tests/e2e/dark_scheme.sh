@@ -8,9 +8,8 @@ source "$(dirname "$0")/lib.sh"
 scheme=/usr/share/qt6ct/colors/darker.conf
 [ -f "$scheme" ] || fail "qt6ct is not installed"
 
-mkdir -p "$WORK/program/Help" "$XDG_CONFIG_HOME/qt6ct"
-cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
-halibut --winhelp="$WORK/program/Help/Vantrel.hlp" "$help_source" || fail "halibut could not compile $help_source"
+program_with_help "$help_source"
+mkdir -p "$XDG_CONFIG_HOME/qt6ct"
 printf '[Appearance]\ncolor_scheme_path=%s\ncustom_palette=true\nstyle=Fusion\n' "$scheme" \
   >"$XDG_CONFIG_HOME/qt6ct/qt6ct.conf"
 export QT_QPA_PLATFORMTHEME=qt6ct

@@ -12,10 +12,8 @@ wm=$3
 source "$(dirname "$0")/lib.sh"
 
 # The program looks for Help/Vantrel.hlp beside its executable: a copy of its own gets one.
-mkdir -p "$WORK/program/Help"
-cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
+program_with_help "$help_source"
 helpfile="$WORK/program/Help/Vantrel.hlp"
-halibut --winhelp="$helpfile" "$help_source" || fail "halibut could not compile $help_source"
 # Started from another folder that holds a help file of its own, which the program must not read.
 mkdir -p "$WORK/elsewhere/Help"
 "$write_popup_fixture" "$WORK/elsewhere/Help/Vantrel.hlp" || fail "the popup fixture was not written"

@@ -121,6 +121,14 @@ bus_programs() {
   done
 }
 
+# Copies the program to $WORK/program/VantrelSrv with the help file that halibut makes of the source
+# $1 beside it, where F1 finds it.
+program_with_help() {
+  mkdir -p "$WORK/program/Help"
+  cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
+  halibut --winhelp="$WORK/program/Help/Vantrel.hlp" "$1" || fail "halibut could not compile $1"
+}
+
 # What a screen reader sees, read through AT-SPI: "${ATSPI[@]}" COMMAND (atspi.py says which).
 ATSPI=(/usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/atspi.py")
 

@@ -9,9 +9,7 @@ wm=$3
 help_source=$4
 source "$(dirname "$0")/lib.sh"
 
-mkdir -p "$WORK/program/Help"
-cp "$VANTREL_SERVER" "$WORK/program/VantrelSrv"
-halibut --winhelp="$WORK/program/Help/Vantrel.hlp" "$help_source" || fail "halibut could not compile $help_source"
+program_with_help "$help_source"
 xvfb_start "$WORK" "${screen}x24" PIDS || fail "Xvfb did not start"
 export DISPLAY=$XVFB_DISPLAY QT_QPA_PLATFORM=xcb
 start_wm "$wm"
