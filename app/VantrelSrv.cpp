@@ -9,6 +9,7 @@
 #include "WindowSystem.h"
 
 #include <QIcon>
+#include <QThreadPool>
 
 #include <cstdio>
 
@@ -44,6 +45,9 @@ int main(int argc, char* argv[]) {
         // connection instead.
         qputenv("QT_XCB_NO_MITSHM", "1");
     }
+    // Qt spreads large fills over the global pool's threads, each taking a descriptor for its
+    // wake-ups and ending the program where it finds none: one thread, which the reserve covers.
+    QThreadPool::globalInstance()->setMaxThreadCount(1);
     StartNoSessionBus(); // before Qt reads the environment
     PreferX11(argc, argv);
     try {
