@@ -15,12 +15,13 @@ xdisplay=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$WORK/w
 export WAYLAND_DISPLAY=wayland-test XDG_SESSION_TYPE=wayland
 unset QT_QPA_PLATFORM
 
-# Waits until the program has loaded the platform plugin named $1 (xcb, wayland); prints the one it
-# loaded.
+# Waits until the program has loaded a platform plugin; prints the one it loaded. Only a loaded
+# plugin has code mapped: Qt maps the others' files for a moment to read their metadata.
 platform_of_server() {
   local _ loaded
   for _ in $(seq 200); do
-    loaded=$(grep -o 'platforms/libq[a-z-]*\.so' "/proc/$SERVER_PID/maps" 2>/dev/null | head -1)
+    loaded=$(awk '$2 ~ /x/ && $6 ~ /platforms\/libq[a-z-]*\.so$/ { sub(/.*\//, "platforms/", $6); print $6; exit }' \
+      "/proc/$SERVER_PID/maps" 2>/dev/null)
     [ -n "$loaded" ] && { echo "$loaded"; return 0; }
     alive || return 1
     sleep 0.05

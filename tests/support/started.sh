@@ -11,6 +11,8 @@ end_started() {
   local i pid leads _
   for ((i = ${#end_pids[@]} - 1; i >= 0; i--)); do
     pid=${end_pids[i]}
+    # One reaped already may have lent its number to a process of someone else's.
+    started_is_child "$pid" || continue
     leads=$(started_leads_group "$pid")
     kill "$pid" 2>/dev/null || continue
     for _ in $(seq 200); do
@@ -24,6 +26,14 @@ end_started() {
     wait "$pid" 2>/dev/null || true
     if [ "$leads" = yes ]; then end_started_group "$pid"; fi
   done
+}
+
+# Whether the PID is a child of this shell that has not been reaped.
+started_is_child() {
+  local stat fields
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+  read -ra fields <<<"${stat##*) }"
+  [ "${fields[1]}" = "$$" ] || [ "${fields[1]}" = "$BASHPID" ]
 }
 
 # "yes" when the PID leads its own process group.
