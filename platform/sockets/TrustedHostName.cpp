@@ -1,6 +1,7 @@
 #include "TrustedHostName.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QStringDecoder>
 
 #include <arpa/inet.h>
