@@ -38,10 +38,7 @@ TCustomWinSocket::~TCustomWinSocket() {
 }
 
 void TCustomWinSocket::CloseWithReset() {
-    if (!socket_.Valid()) return;
-    EndTransfer();
-    loop_.Poller().ForgetBeforeClose(socket_.Get());
-    CloseAbortively(std::move(socket_));
+    if (socket_.Valid()) CloseAbortively(DropTransport());
 }
 
 QString TCustomWinSocket::RemoteHost() const {
@@ -208,10 +205,15 @@ void TCustomWinSocket::TransferStalled() {
 
 void TCustomWinSocket::ReleaseTransport() {
     released_ = true;
+    DropTransport();
+}
+
+/// Ends the lookup and the transfer and stops watching the descriptor, which the caller closes.
+TFileDescriptor TCustomWinSocket::DropTransport() {
     peerName_.reset();
     EndTransfer();
     loop_.Poller().ForgetBeforeClose(socket_.Get());
-    socket_.Reset();
+    return std::move(socket_);
 }
 
 void TCustomWinSocket::EndTransfer() {

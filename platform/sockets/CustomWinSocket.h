@@ -86,6 +86,7 @@ private:
     void ResumeTransfer();
     void TransferStalled();
     void ReleaseTransport();
+    TFileDescriptor DropTransport();
     void EndTransfer();
     void CloseTransport(TFileDescriptor socket);
 
