@@ -80,12 +80,15 @@ void MakeReadable(QTextDocument& document, const QPalette& palette) {
             if (readable != format.foreground().color())
                 recolours.push_back({fragment.position(), fragment.position() + fragment.length(), readable});
         }
+    // One edit, so that the document is laid out once, not once a run.
+    QTextCursor cursor(&document);
+    cursor.beginEditBlock();
     for (const TRecolour& recolour : recolours) {
-        QTextCursor cursor(&document);
         cursor.setPosition(recolour.start);
         cursor.setPosition(recolour.end, QTextCursor::KeepAnchor);
         QTextCharFormat colour;
         colour.setForeground(recolour.colour);
         cursor.mergeCharFormat(colour);
     }
+    cursor.endEditBlock();
 }
