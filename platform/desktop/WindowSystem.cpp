@@ -1,14 +1,11 @@
 #include "WindowSystem.h"
 
+#include <QtGlobal>
+
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
-}
 
 // Qt takes "-platform NAME" and "--platform NAME" anywhere among the arguments.
 bool PlatformArgument(int argc, char* argv[]) {
@@ -20,6 +17,8 @@ bool PlatformArgument(int argc, char* argv[]) {
 } // namespace
 
 void PreferX11(int argc, char* argv[]) {
-    if (IsSet("QT_QPA_PLATFORM") || PlatformArgument(argc, argv) || !IsSet("DISPLAY")) return;
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || PlatformArgument(argc, argv) ||
+        qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
