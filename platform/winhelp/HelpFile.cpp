@@ -8,6 +8,9 @@
 #include <iterator>
 #include <new>
 
+// A file larger than the allowance could not unpack within it either.
+static_assert(THelpFile::kMaxFileSize == kMaxExpandedSize);
+
 namespace {
 
 /// The name with its control characters (a path may hold any but NUL) shown as '?'.

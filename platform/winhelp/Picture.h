@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-/// The widest and tallest a picture may be, and so the most pixels it may have (64 MiB of RGBA);
-/// larger ones are refused as damaged.
+/// The widest and tallest a picture may be (so at most 64 MiB of RGBA); larger ones are refused as
+/// damaged.
 inline constexpr std::uint32_t kMaxPictureSide = 4096;
-inline constexpr std::uint64_t kMaxPicturePixels = std::uint64_t{kMaxPictureSide} * kMaxPictureSide;
 
 /// What became of a picture file: an image; a kind of picture not read here (a metafile, say),
 /// for which a placeholder stands; or a file that is damaged. `problem` says why there is no image,

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr auto kFileAllowance = "its topics hold more than a help file can";
+
 // Paragraphinfo's bits (helpfile.txt, "TOPICLINK"); 0x0080 is unused.
 enum TLayoutBits : std::uint16_t {
     kUnknownFollows = 0x0001,
@@ -82,7 +84,7 @@ private:
     void Add(TRun run);
     void EndParagraph();
     void NewParagraph();
-    void Spend(std::size_t bytes);
+    void Spend(std::size_t& allowance, std::size_t bytes, const char* why);
 
     TByteReader commands_;
     std::string_view text_;
@@ -216,21 +218,20 @@ void TRecordParser::EmitString() {
     if (!piece.empty()) Add(Run(TRunKind::Text, std::move(piece)));
 }
 
-void TRecordParser::Spend(std::size_t bytes) {
-    Require(bytes <= reading_.budget, "its topics hold more than a help file can");
-    reading_.budget -= bytes;
+void TRecordParser::Spend(std::size_t& allowance, std::size_t bytes, const char* why) {
+    Require(bytes <= allowance, why);
+    allowance -= bytes;
 }
 
 void TRecordParser::NewParagraph() {
-    Spend(sizeof(TParagraph) + layout_.tabs.size() * sizeof(TTabStop));
+    Spend(reading_.budget, sizeof(TParagraph) + layout_.tabs.size() * sizeof(TTabStop), kFileAllowance);
     out_.push_back(layout_);
 }
 
 void TRecordParser::Add(TRun run) {
-    Spend(sizeof(TRun) + run.text.size() + run.picture.embedded.size());
-    const std::size_t characters = std::max<std::size_t>(run.text.size(), 1);
-    Require(characters <= reading_.topicText, "one of its topics holds more text than a help window shows");
-    reading_.topicText -= characters;
+    Spend(reading_.budget, sizeof(TRun) + run.text.size() + run.picture.embedded.size(), kFileAllowance);
+    Spend(reading_.topicText, std::max<std::size_t>(run.text.size(), 1),
+          "one of its topics holds more text than a help window shows");
     if (!open_) NewParagraph();
     open_ = true;
     run.font = font_ < reading_.fonts.fonts.size() ? font_ : 0;
