@@ -55,7 +55,5 @@ focused=$(timeout 20 "${ATSPI[@]}" focus Tab)
 timeout 20 "${ATSPI[@]}" press "Chapter 2: The end" || fail "the link could not be pressed"
 expect_object '^[0-9]+ document frame\|\|[^|]*\|.*The last chapter\.' "pressing the link did not open its topic"
 
-"$WMCLOSE" "$WINDOW"
-for _ in $(seq 100); do alive || break; sleep 0.05; done
-alive && fail "a close request did not end the program"
+close_server
 echo "the log, the port field, the help window, its topic and its links are found, named and pressed"

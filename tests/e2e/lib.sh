@@ -28,9 +28,10 @@ fail() {
 
 source "$(dirname "${BASH_SOURCE[0]}")/../support/xvfb.sh"
 
-# Starts an X server of this test's own and exports DISPLAY.
+# Starts an X server of this test's own, with the screen $1 (WIDTHxHEIGHTxDEPTH, 1280x1024x24 unless
+# given), and exports DISPLAY.
 start_x() {
-  xvfb_start "$WORK" 1280x1024x24 PIDS || fail "Xvfb did not start"
+  xvfb_start "$WORK" "${1:-1280x1024x24}" PIDS || fail "Xvfb did not start"
   export DISPLAY=$XVFB_DISPLAY
   export QT_QPA_PLATFORM=xcb
 }
@@ -119,6 +120,14 @@ bus_programs() {
     [ "$(ps -o pgid= -p "$pid" | tr -d ' ')" = "${XVFB_BUS_PID:-}" ] && continue
     grep -qzx "HOME=$HOME" "$environ" 2>/dev/null && echo "$pid"
   done
+}
+
+# Ends the program with a close request from the window system ($WMCLOSE); it must end, with status 0.
+close_server() {
+  "$WMCLOSE" "$WINDOW"
+  for _ in $(seq 100); do alive || break; sleep 0.05; done
+  alive && fail "a close request did not end the program"
+  wait "$SERVER_PID" || fail "the program ended with status $?"
 }
 
 # Copies the program to $WORK/program/VantrelSrv with the help file that halibut makes of the source

@@ -38,8 +38,5 @@ xdotool windowfocus --sync "$about"
 xdotool key Return
 for _ in $(seq 100); do xdotool search --onlyvisible --name '^About Vantrel$' >/dev/null || break; sleep 0.05; done
 
-"$WMCLOSE" "$WINDOW"
-for _ in $(seq 100); do alive || break; sleep 0.05; done
-alive && fail "a close request did not end the program"
-wait "$SERVER_PID"
+close_server
 echo "exit code 0 after close request"

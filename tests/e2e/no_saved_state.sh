@@ -15,10 +15,7 @@ run_once() {
     port=$(free_port)
     start_serving "$port" "$1"
     timeout 10 "${TCP_READER[@]}" "$port" | cmp -s - "$1" || fail "a client was not served $1"
-    "$WMCLOSE" "$WINDOW"
-    for _ in $(seq 100); do alive || break; sleep 0.05; done
-    alive && fail "a close request did not end the program"
-    wait "$SERVER_PID" || fail "the program ended with status $?"
+    close_server
 }
 
 mkdir "$WORK/first" "$WORK/second"

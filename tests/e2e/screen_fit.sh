@@ -10,8 +10,7 @@ help_source=$4
 source "$(dirname "$0")/lib.sh"
 
 program_with_help "$help_source"
-xvfb_start "$WORK" "${screen}x24" PIDS || fail "Xvfb did not start"
-export DISPLAY=$XVFB_DISPLAY QT_QPA_PLATFORM=xcb
+start_x "${screen}x24"
 start_wm "$wm"
 start_server "$WORK/program/VantrelSrv"
 

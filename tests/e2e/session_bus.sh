@@ -26,14 +26,6 @@ start_bus() {
   fail "the test's bus did not start"
 }
 
-# Ends the program with a close request; it must end with status 0.
-close_server() {
-  "$WMCLOSE" "$WINDOW"
-  for _ in $(seq 100); do alive || break; sleep 0.05; done
-  alive && fail "a close request did not end the program"
-  wait "$SERVER_PID" || fail "the program ended with status $?"
-}
-
 # No bus given: the window works (the Help menu asks the accessibility bridge and the theme for the
 # bus), and once the program has ended, nothing of D-Bus is left or written.
 unset DBUS_SESSION_BUS_ADDRESS
